@@ -1,0 +1,94 @@
+// The buffered byte source and sink under the decoders. One frame serves one
+// coded entry: 8192-byte input and output buffers, the output checksum, key
+// unmixing of locked data and the progress report. Decoders touch data only
+// through CodecReadByte, InputExhausted and CodecWriteByte, which stay inline:
+// they are the inner loop of every expansion.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+
+#include "framework/Classes.h"
+
+using TShowProgressEvent = std::function<void(int32_t& PercentageDone)>;
+
+ZOAK_EXCEPTION_CLASS(EUnableToCompress);  // "Could not compress data"
+
+// Integer percentage of done in total (total at least 1).
+inline int32_t PercentOf(int32_t done, int32_t total) {
+    if (total <= 100000) return static_cast<int32_t>(static_cast<int64_t>(done) * 100 / total);
+    return done / (total / 100);
+}
+
+// Gives the rest of the time slice to other threads (Sleep(0) on Windows).
+void YieldTimeSlice();
+
+class CodecFrame {
+public:
+    static constexpr int32_t kBufferSize = 8192;
+    static constexpr int32_t kNoOutputLimit = 2147483647;
+
+    // input stands at the entry's stored data; mixInput is "Key != 0 and Lock == 2".
+    CodecFrame(TStream& input, TStream& output, const TShowProgressEvent& progress,
+               bool mixInput, int32_t key, int32_t storedSize);
+    CodecFrame(const CodecFrame&) = delete;
+    CodecFrame& operator=(const CodecFrame&) = delete;
+
+    // The next stored byte, unmixed. The call that finds no stored byte left
+    // returns 0 and sets InputExhausted; so does every later call.
+    uint8_t CodecReadByte() {
+        if (inPos_ != inEnd_) {
+            uint8_t b = *inPos_++;
+            return mixInput_ ? MixKeyByte(b) : b;
+        }
+        return Refill();
+    }
+    bool InputExhausted() const { return inputExhausted_; }
+
+    void CodecWriteByte(uint8_t b) {
+        if (outPos_ == outStop_) MakeRoom();
+        *outPos_++ = b;
+        checksum_ += b;
+    }
+
+    uint8_t MixKeyByte(uint8_t b) {
+        b ^= keyBytes_[keyPos_];
+        keyPos_ = (keyPos_ + 1) & 3;
+        return b;
+    }
+
+    // Writes what the output buffer still holds (the end of RunCodec).
+    void Flush();
+    uint32_t OutputChecksum() const { return checksum_; }
+
+    // RLE decoder state, kept with the frame.
+    uint8_t RleLast = 0;
+    int32_t RleCount = 0;
+
+private:
+    uint8_t Refill();
+    void MakeRoom();
+
+    TStream& input_;
+    TStream& output_;
+    TShowProgressEvent progress_;  // a copy of the component's handler
+
+    const uint8_t* inPos_;
+    const uint8_t* inEnd_;
+    int32_t inputRemaining_;
+    int32_t bytesRead_ = 0;
+    bool inputExhausted_ = false;
+
+    uint8_t* outPos_;
+    uint8_t* outStop_;              // buffer end, or where the output limit runs out
+    int64_t limitAtBufferStart_;    // OutputLimit when outPos_ was at the buffer's start
+    uint32_t checksum_ = 0;
+
+    bool mixInput_;
+    uint8_t keyBytes_[4];
+    unsigned keyPos_ = 0;
+
+    uint8_t inBuf_[kBufferSize];
+    uint8_t outBuf_[kBufferSize];
+};
