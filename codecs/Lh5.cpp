@@ -1,0 +1,4 @@
+#include "codecs/Decoders.h"
+
+// Placeholder until the decoder lands.
+void Lh5Expand(CodecFrame&, int32_t) {}
