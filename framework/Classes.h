@@ -1,6 +1,7 @@
 // Portable base classes: objects, byte streams and string lists.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,6 +12,52 @@
 class TObject {
 public:
     virtual ~TObject() = default;
+};
+
+// A component owns the components created with it as owner and frees them,
+// newest first, when it is freed: components with an owner live on the heap.
+// Free() (and the owner) runs BeforeDestruction while the object is still
+// whole; a plain delete skips it. Without an owner, the creator frees it.
+class TComponent : public TObject {
+public:
+    explicit TComponent(TComponent* owner = nullptr) : owner_(owner) {
+        if (owner_) owner_->components_.push_back(this);
+    }
+    ~TComponent() override {
+        DestroyComponents();
+        if (owner_) owner_->RemoveComponent(this);
+    }
+    TComponent(const TComponent&) = delete;
+    TComponent& operator=(const TComponent&) = delete;
+
+    TComponent* Owner() const { return owner_; }
+    int ComponentCount() const { return static_cast<int>(components_.size()); }
+    TComponent* Components(int i) const { return components_[i]; }
+
+    void Free() {
+        BeforeDestruction();
+        delete this;
+    }
+    // Frees the owned components, newest first.
+    void DestroyComponents() {
+        while (!components_.empty()) components_.back()->Free();
+    }
+
+    std::string Name;
+
+protected:
+    virtual void BeforeDestruction() {}
+
+private:
+    void RemoveComponent(TComponent* c) {
+        for (size_t i = components_.size(); i-- > 0;)
+            if (components_[i] == c) {
+                components_.erase(components_.begin() + static_cast<std::ptrdiff_t>(i));
+                break;
+            }
+    }
+    TComponent* owner_;
+    std::vector<TComponent*> components_;
 };
 
 enum class TSeekOrigin { Beginning, Current, End };
