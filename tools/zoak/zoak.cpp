@@ -256,8 +256,7 @@ int Pack(const Options& o) {
         e.Attributes = static_cast<int16_t>(GetFileAttrs(path) & 0x27);
         entries.push_back(std::move(e));
     }
-    std::string id = o.method;
-    for (char& c : id) c = static_cast<char>(c - 'a' + 'A');
+    const std::string id = UpperCase(o.method);
     std::vector<uint8_t> archive = WriteArchive(id, o.key, entries);
     TFileStream out(o.args[0], TFileMode::fmCreate);
     out.WriteBuffer(archive.data(), static_cast<int32_t>(archive.size()));
