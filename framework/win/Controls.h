@@ -80,6 +80,7 @@ enum TBevelStyle { bsLowered, bsRaised };
 
 class TWinControl;
 class TForm;
+class TLabel;
 
 class TControl : public TComponent {
 public:
@@ -136,12 +137,16 @@ public:
     virtual void Repaint();
 
     LRESULT Perform(UINT msg, WPARAM wParam, LPARAM lParam);
+    virtual bool IsWindowed() const { return false; }
+    virtual TLabel* AsLabel() { return nullptr; }
     // Return true when handled; result is then the message's answer.
     virtual bool HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
     TNotifyEvent OnClick;
 
 protected:
+    // A control whose owner is not its parent (forms: no parent).
+    TControl(TComponent* owner, TWinControl* parent);
     virtual void BoundsChanged() {}
     virtual void VisibleChanged() {}
     virtual void EnabledChanged() {}
@@ -150,7 +155,8 @@ protected:
     virtual void ColorChanged() {}
     // Once, just before the control first appears on screen with its form.
     virtual void FirstShown() {}
-    virtual bool IsWindowed() const { return false; }
+    // The form's keyboard handling: an accelerator key (true: taken).
+    virtual bool DialogChar(char key);
 
     void SetBoundsQuiet(int left, int top, int width, int height);
     void ApplyParentFont(const TFont& font);
@@ -192,6 +198,7 @@ public:
     ~TWinControl() override;
 
     HWND Handle() const { return handle_; }
+    bool IsWindowed() const override { return true; }
 
     void SetTabOrder(int order);
     int TabOrder() const;
@@ -218,6 +225,10 @@ public:
     virtual void PaintSurface(HDC dc);
 
 protected:
+    TWinControl(TComponent* owner, TWinControl* parent);
+    virtual bool IsPushButton() const { return false; }
+    // Extra height of the window beyond the control's (a drop-down's list).
+    virtual int ExtraWindowHeight() const { return 0; }
     // Creates the window; ownClass: one of our classes, else a system class
     // that is subclassed.
     void CreateHandle(const char* className, DWORD style, DWORD exStyle, bool ownClass,
@@ -233,7 +244,6 @@ protected:
     virtual void PaintBackground(HDC dc);
     // The rectangle aligned children share (inside bevels).
     virtual void AdjustClientRect(RECT& rect) const;
-    bool IsWindowed() const override { return true; }
     void BoundsChanged() override;
     void VisibleChanged() override;
     void EnabledChanged() override;
@@ -257,6 +267,9 @@ private:
     std::vector<TControl*> controls_;  // creation order
     std::vector<TWinControl*> tabList_;
     WNDPROC oldProc_ = nullptr;
+    UINT id_ = 0;
+    bool ownClass_ = false;
+    bool isForm_ = false;
     bool realigning_ = false;
 };
 
@@ -278,10 +291,12 @@ public:
     // Paints the label's text (no background) with dc's origin at its parent's
     // client origin.
     void PaintText(HDC dc);
+    TLabel* AsLabel() override { return this; }
 
 protected:
     TLabel(TWinControl* parent, const char* windowClass);
-    virtual std::string DisplayText() const { return caption_; }
+    virtual std::string DisplayText(HDC dc) const;
+    bool DialogChar(char key) override;
     LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
     void CaptionChanged() override;
     void FontApplied() override;
@@ -303,7 +318,6 @@ public:
     explicit TPanel(TWinControl* parent);
     void SetBevelOuter(TPanelBevel bevel);
     TPanelBevel BevelOuter() const { return bevelOuter_; }
-    void PaintSurface(HDC dc) override;
 
 protected:
     void AdjustClientRect(RECT& rect) const override;
@@ -353,6 +367,8 @@ public:
 
 protected:
     bool Notify(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+    bool IsPushButton() const override { return true; }
+    bool DialogChar(char key) override;
 
 private:
     bool default_ = false;
@@ -368,6 +384,7 @@ public:
 
 protected:
     bool Notify(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+    bool DialogChar(char key) override;
 };
 
 class TEdit : public TWinControl {
@@ -425,7 +442,7 @@ public:
     void SetDirName(const std::string& dirName);
 
 protected:
-    std::string DisplayText() const override;
+    std::string DisplayText(HDC dc) const override;
 
 private:
     std::string dirName_;
@@ -448,8 +465,8 @@ public:
 
 protected:
     bool Notify(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
-    LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
     void FirstShown() override;
+    int ExtraWindowHeight() const override { return 200; }
 
 private:
     void FillDrives();

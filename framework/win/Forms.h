@@ -105,6 +105,8 @@ private:
     TWinControl* FindNextControl(TWinControl* current, bool forward) const;
     bool SelectNext(bool forward);
     bool Accelerator(char key);
+    bool AcceleratorIn(TWinControl* parent, char key);
+    TButton* FindButton(const TWinControl* parent, bool wantDefault) const;
     TWinControl* ControlOfWindow(HWND hwnd) const;
     void FocusActive();
 
