@@ -639,6 +639,8 @@ void TWinControl::VisibleChanged() {
         if (TForm* f = ParentForm()) f->SelectNext(true);
     }
     ShowWindow(handle_, Visible() ? SW_SHOWNA : SW_HIDE);
+    // Transparent labels over this place paint what lies under them anew.
+    TControl::Invalidate();
 }
 
 void TWinControl::EnabledChanged() {

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <string>
 #include <vector>
@@ -95,6 +97,38 @@ public:
             for (int x = r.left; x < r.right; ++x)
                 if (At(x, y) == c) ++n;
         return n;
+    }
+    template <class Pred>
+    int CountIf(const RECT& r, Pred pred) const {
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                if (pred(At(x, y))) ++n;
+        return n;
+    }
+    // Saves a 32-bit BMP under $ZOAK_BINARY_DIR/screenshots for a person to look at.
+    void Save(const char* name) const {
+        const char* dir = getenv("ZOAK_BINARY_DIR");
+        if (!dir) return;
+        // A Unix path under Wine lies on drive Z:.
+        std::string folder = std::string(dir[0] == '/' ? "Z:" : "") + dir + "\\screenshots";
+        CreateDirectoryA(folder.c_str(), nullptr);
+        FILE* f = fopen((folder + "\\" + name).c_str(), "wb");
+        if (!f) return;
+        BITMAPFILEHEADER fh = {};
+        BITMAPINFOHEADER ih = {};
+        ih.biSize = sizeof ih;
+        ih.biWidth = width;
+        ih.biHeight = -height;
+        ih.biPlanes = 1;
+        ih.biBitCount = 32;
+        fh.bfType = 0x4D42;
+        fh.bfOffBits = sizeof fh + sizeof ih;
+        fh.bfSize = static_cast<DWORD>(fh.bfOffBits + pixels.size() * 4);
+        fwrite(&fh, sizeof fh, 1, f);
+        fwrite(&ih, sizeof ih, 1, f);
+        fwrite(pixels.data(), 4, pixels.size(), f);
+        fclose(f);
     }
     int width = 0, height = 0;
     std::vector<uint32_t> pixels;
