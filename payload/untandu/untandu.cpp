@@ -1,15 +1,22 @@
-// Stand-in for the uninstaller: it only tells the user which install log it
-// was given. The real uninstaller replaces this program.
+// The product's uninstaller, started by the system's list of programs with
+// the install log's path as its one argument.
 #include <windows.h>
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR cmdLine, int) {
-    char text[1024];
-    lstrcpynA(text, "The TanduFTP uninstaller is not available in this version.", sizeof text);
-    if (cmdLine && *cmdLine) {
-        lstrcatA(text, "\r\rInstall log: ");
-        int used = lstrlenA(text);
-        lstrcpynA(text + used, cmdLine, static_cast<int>(sizeof text) - used);
+#include "payload/untandu/Uninstall.h"
+
+namespace {
+struct MessageBoxes final : untandu::Prompts {};
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
+    untandu::Settings settings = untandu::SystemSettings();
+    // Started from the install folder, the process would hold it open.
+    SetCurrentDirectoryA(settings.windowsDir);
+    MessageBoxes boxes;
+    untandu::Tally tally;
+    switch (untandu::Uninstall(commandLine, boxes, settings, tally)) {
+    case untandu::Outcome::Removed: return 0;
+    case untandu::Outcome::Declined: return 1;
+    default: return 2;
     }
-    MessageBoxA(nullptr, text, "TanduFTP Uninstall", MB_OK | MB_ICONINFORMATION);
-    return 0;
 }
