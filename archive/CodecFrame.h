@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 
 #include "framework/Classes.h"
@@ -45,11 +46,54 @@ public:
         return Refill();
     }
     bool InputExhausted() const { return inputExhausted_; }
+    // Stored bytes that CodecReadByte hands out before its next refill. A
+    // decoder may take these ahead of need: refills still happen exactly when
+    // it asks for the byte after them.
+    size_t BufferedInput() const { return static_cast<size_t>(inEnd_ - inPos_); }
+    // The next n buffered bytes (n <= BufferedInput(), up to 8), unmixed,
+    // appended to value from its low end; as n CodecReadByte calls give them.
+    uint64_t TakeBufferedInput(uint64_t value, unsigned n) {
+        if (n == 0) return value;
+        if (inEnd_ - inPos_ < 8) {
+            for (unsigned i = 0; i < n; ++i) {
+                uint8_t b = *inPos_++;
+                value = (value << 8) | (mixInput_ ? MixKeyByte(b) : b);
+            }
+            return value;
+        }
+        const uint8_t* p = inPos_;
+        uint64_t next8 = uint64_t{p[0]} << 56 | uint64_t{p[1]} << 48 | uint64_t{p[2]} << 40 |
+                         uint64_t{p[3]} << 32 | uint64_t{p[4]} << 24 | uint64_t{p[5]} << 16 |
+                         uint64_t{p[6]} << 8 | uint64_t{p[7]};
+        if (mixInput_) {
+            uint32_t k = uint32_t{keyBytes_[keyPos_]} << 24 | uint32_t{keyBytes_[(keyPos_ + 1) & 3]} << 16 |
+                         uint32_t{keyBytes_[(keyPos_ + 2) & 3]} << 8 | keyBytes_[(keyPos_ + 3) & 3];
+            next8 ^= uint64_t{k} << 32 | k;
+            keyPos_ = (keyPos_ + n) & 3;
+        }
+        inPos_ += n;
+        return (n == 8 ? 0 : value << (8 * n)) | (next8 >> (64 - 8 * n));
+    }
 
     void CodecWriteByte(uint8_t b) {
         if (outPos_ == outStop_) MakeRoom();
         *outPos_++ = b;
         checksum_ += b;
+    }
+    // n bytes as n CodecWriteByte calls would take them: same flush points,
+    // output limit and checksum, but copied and summed a buffer span at a time.
+    void CodecWriteBytes(const uint8_t* p, size_t n) {
+        while (n != 0) {
+            if (outPos_ == outStop_) MakeRoom();
+            size_t k = std::min<size_t>(n, static_cast<size_t>(outStop_ - outPos_));
+            std::memcpy(outPos_, p, k);
+            uint32_t sum = 0;
+            for (size_t i = 0; i < k; ++i) sum += p[i];
+            outPos_ += k;
+            checksum_ += sum;
+            p += k;
+            n -= k;
+        }
     }
 
     uint8_t MixKeyByte(uint8_t b) {

@@ -1,4 +1,228 @@
-#include "codecs/Decoders.h"
+// LZH expansion: LZSS over a 4096-byte window, literals and match lengths in
+// one adaptive Huffman code of 314 symbols, match distances as a fixed prefix
+// code for their upper 6 bits followed by 6 plain bits.
+#include <array>
+#include <cstring>
+#include <memory>
 
-// Placeholder until the decoder lands.
-void LzhExpand(CodecFrame&, int32_t) {}
+#include "codecs/Decoders.h"
+#include "codecs/OutputWindow.h"
+
+namespace {
+
+constexpr unsigned kWindowSize = 4096;
+constexpr unsigned kMaxMatch = 60;
+constexpr int kSymbols = 314;
+constexpr int kNodes = 2 * kSymbols - 1;  // 627; a child value of kNodes or more is a leaf
+constexpr int kRoot = kNodes - 1;
+constexpr uint32_t kRebuildWeight = 0x8000;
+
+struct UpperDistanceTables {
+    std::array<uint8_t, 256> UpperDistance{};
+    std::array<uint8_t, 256> UpperDistanceLength{};
+};
+
+// The canonical code of the upper 6 distance bits: value 0 in 3 bits, 1..3 in
+// 4, 4..11 in 5, 12..23 in 6, 24..47 in 7, 48..63 in 8, indexed by the next byte.
+constexpr UpperDistanceTables MakeUpperDistanceTables() {
+    UpperDistanceTables t;
+    const int lengths[6] = {3, 4, 5, 6, 7, 8};
+    const int counts[6] = {1, 3, 8, 12, 24, 16};
+    int value = 0, b = 0;
+    for (int g = 0; g < 6; ++g) {
+        int span = 256 >> lengths[g];
+        for (int v = 0; v < counts[g]; ++v, ++value)
+            for (int k = 0; k < span; ++k, ++b) {
+                t.UpperDistance[b] = static_cast<uint8_t>(value);
+                t.UpperDistanceLength[b] = static_cast<uint8_t>(lengths[g]);
+            }
+    }
+    return t;
+}
+constexpr UpperDistanceTables kTables = MakeUpperDistanceTables();
+constexpr const std::array<uint8_t, 256>& UpperDistance = kTables.UpperDistance;
+constexpr const std::array<uint8_t, 256>& UpperDistanceLength = kTables.UpperDistanceLength;
+
+// Weights never pass 32768 and node numbers never 940, so 16 bits would do;
+// 32-bit entries are simply faster to load and store on the hot paths.
+struct LzhState {
+    uint32_t NodeWeight[kNodes + 1];       // [kNodes] = 0xFFFF stops the upward searches
+    int32_t NodeChild[kNodes];
+    int32_t NodeParent[kNodes + kSymbols]; // [kNodes + s]: the leaf of symbol s
+    uint8_t LzhWindow[kWindowSize];
+};
+
+#if defined(__GNUC__)
+#define LZH_INLINE inline __attribute__((always_inline))
+#else
+#define LZH_INLINE inline
+#endif
+
+// The bit reader and the window's write position, kept by value so that the
+// hot loop holds them in registers. The next LzhBitCount bits stand at the
+// top of the 16-bit LzhBitBuffer. Window bytes from pending to pos have not
+// gone to the frame yet.
+struct Cursor {
+    uint32_t LzhBitBuffer;
+    uint32_t LzhBitCount;
+    uint32_t pos;
+    uint32_t pending;
+};
+
+// A byte for the bit reader when the frame must refill first: the bytes
+// waiting in the window go to the frame before that.
+Cursor LzhLoadRefill(CodecFrame& frame, const uint8_t* window, Cursor c) {
+    if (c.pos != c.pending) frame.CodecWriteBytes(window + c.pending, c.pos - c.pending);
+    c.pending = c.pos;
+    unsigned b = frame.CodecReadByte();
+    if (frame.InputExhausted()) b = 0;
+    c.LzhBitBuffer |= b << (8 - c.LzhBitCount);
+    c.LzhBitCount += 8;
+    return c;
+}
+
+// A byte is taken whenever 8 bits or fewer are left, so the input is read in
+// exactly the same steps as bit by bit, whatever is done with the bits; a
+// byte that comes with InputExhausted set counts as 0.
+LZH_INLINE void Load(CodecFrame& frame, const uint8_t* window, Cursor& c) {
+    if (c.LzhBitCount > 8) return;
+    if (frame.BufferedInput() == 0) {
+        c = LzhLoadRefill(frame, window, c);
+        return;
+    }
+    unsigned b = frame.CodecReadByte();
+    if (frame.InputExhausted()) b = 0;
+    c.LzhBitBuffer |= b << (8 - c.LzhBitCount);
+    c.LzhBitCount += 8;
+}
+
+LZH_INLINE unsigned TakeBits(CodecFrame& frame, const uint8_t* window, Cursor& c, unsigned n) {
+    Load(frame, window, c);
+    unsigned v = c.LzhBitBuffer >> (16 - n);
+    c.LzhBitBuffer = (c.LzhBitBuffer << n) & 0xFFFF;
+    c.LzhBitCount -= n;
+    return v;
+}
+
+void LzhInitTree(LzhState& s) {
+    for (int i = 0; i < kSymbols; ++i) {
+        s.NodeWeight[i] = 1;
+        s.NodeChild[i] = i + kNodes;
+        s.NodeParent[i + kNodes] = i;
+    }
+    for (int j = kSymbols, i = 0; j < kNodes; ++j, i += 2) {
+        s.NodeWeight[j] = s.NodeWeight[i] + s.NodeWeight[i + 1];
+        s.NodeChild[j] = i;
+        s.NodeParent[i] = s.NodeParent[i + 1] = j;
+    }
+    s.NodeWeight[kNodes] = 0xFFFF;
+    s.NodeParent[kRoot] = 0;
+}
+
+// Halves the leaf weights and builds the tree anew from them.
+void LzhRebuildTree(LzhState& s) {
+    int free = 0;
+    for (int i = 0; i < kNodes; ++i) {
+        if (s.NodeChild[i] >= kNodes) {
+            s.NodeWeight[free] = (s.NodeWeight[i] + 1) / 2;
+            s.NodeChild[free] = s.NodeChild[i];
+            ++free;
+        }
+    }
+    for (int j = kSymbols, i = 0; j < kNodes; ++j, i += 2) {
+        unsigned f = s.NodeWeight[i] + s.NodeWeight[i + 1];
+        int k = j - 1;
+        while (s.NodeWeight[k] > f) --k;
+        ++k;
+        size_t moved = static_cast<size_t>(j - k);
+        std::memmove(&s.NodeWeight[k + 1], &s.NodeWeight[k], moved * sizeof s.NodeWeight[0]);
+        std::memmove(&s.NodeChild[k + 1], &s.NodeChild[k], moved * sizeof s.NodeChild[0]);
+        s.NodeWeight[k] = f;
+        s.NodeChild[k] = i;
+    }
+    for (int i = 0; i < kNodes; ++i) {
+        int c = s.NodeChild[i];
+        s.NodeParent[c] = i;
+        if (c < kNodes) s.NodeParent[c + 1] = i;
+    }
+}
+
+LZH_INLINE void LzhUpdateTree(LzhState& s, int symbol) {
+    if (s.NodeWeight[kRoot] == kRebuildWeight) LzhRebuildTree(s);
+    int n = s.NodeParent[symbol + kNodes];
+    do {
+        unsigned w = ++s.NodeWeight[n];
+        if (w > s.NodeWeight[n + 1]) {
+            // Swap the subtrees at n and at the highest node still lighter than w.
+            int l = n + 1;
+            while (s.NodeWeight[l + 1] < w) ++l;
+            s.NodeWeight[n] = s.NodeWeight[l];
+            s.NodeWeight[l] = w;
+            int a = s.NodeChild[n];
+            s.NodeParent[a] = l;
+            if (a < kNodes) s.NodeParent[a + 1] = l;
+            int b = s.NodeChild[l];
+            s.NodeChild[l] = a;
+            s.NodeParent[b] = n;
+            if (b < kNodes) s.NodeParent[b + 1] = n;
+            s.NodeChild[n] = b;
+            n = l;
+        }
+        n = s.NodeParent[n];
+    } while (n != 0);
+}
+
+// The walk uses the tree as it stood before this symbol; the update follows.
+LZH_INLINE int LzhDecodeSymbol(LzhState& s, CodecFrame& frame, Cursor& c) {
+    const int32_t* child = s.NodeChild;
+    int n = child[kRoot];
+    while (n < kNodes) n = child[n + static_cast<int>(TakeBits(frame, s.LzhWindow, c, 1))];  // LzhNextBit
+    int symbol = n - kNodes;
+    LzhUpdateTree(s, symbol);
+    return symbol;
+}
+
+LZH_INLINE unsigned LzhDecodeDistance(LzhState& s, CodecFrame& frame, Cursor& c) {
+    unsigned b = TakeBits(frame, s.LzhWindow, c, 8);  // LzhNextByte
+    unsigned length = UpperDistanceLength[b];
+    unsigned upper = UpperDistance[b];
+    unsigned e = TakeBits(frame, s.LzhWindow, c, length - 2);  // LzhNextBits
+    unsigned lower = ((b << (length - 2)) + e) & 63;
+    return upper * 64 + lower;
+}
+
+}  // namespace
+
+void LzhExpand(CodecFrame& frame, int32_t count) {
+    if (count <= 0) return;
+    auto state = std::make_unique<LzhState>();
+    LzhState& s = *state;
+    LzhInitTree(s);
+    uint8_t* window = s.LzhWindow;
+    // Positions 0..4035 are the spaces that the compressor also starts from.
+    // A sound stream never reads 4036..4095 before writing them; they start as
+    // spaces too, so that any stream expands the same way on every run.
+    std::memset(window, 0x20, kWindowSize);
+    Cursor c{0, 0, kWindowSize - kMaxMatch, kWindowSize - kMaxMatch};
+    int64_t written = 0;
+    while (written < count) {
+        int symbol = LzhDecodeSymbol(s, frame, c);
+        if (symbol < 256) {
+            window[c.pos] = static_cast<uint8_t>(symbol);
+            if (++c.pos == kWindowSize) {
+                frame.CodecWriteBytes(window + c.pending, c.pos - c.pending);
+                c.pos = c.pending = 0;
+            }
+            ++written;
+            continue;
+        }
+        unsigned d = LzhDecodeDistance(s, frame, c);
+        unsigned length = static_cast<unsigned>(symbol - 253);
+        OutputWindow<kWindowSize> out{frame, window, c.pos, c.pending};
+        out.CopyMatch(d, length);
+        c.pos = out.pos;
+        c.pending = out.pending;
+        written += length;
+    }
+    if (c.pos != c.pending) frame.CodecWriteBytes(window + c.pending, c.pos - c.pending);
+}
