@@ -1,0 +1,6 @@
+// The LZH decoder on raw streams with a fuzzed Count.
+#include "fuzz/DecoderTarget.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    return RunDecoderTarget(data, size, LzhExpand);
+}
