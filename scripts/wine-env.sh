@@ -45,6 +45,11 @@ wine_start() {
     "$WINE_LOADER" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1 || true
     "$WINE_LOADER" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1 || true
     touch "$WINEPREFIX/.zoak-ready"
+  else
+    # The session's services start here, with their output away from the
+    # tests: started by a test, they would keep its output pipe open and
+    # ctest would wait on it until the test's timeout.
+    "$WINE_LOADER" wineboot >/dev/null 2>&1 || true
   fi
 }
 
