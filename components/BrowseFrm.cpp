@@ -7,15 +7,17 @@ char LastDrive = 0;
 
 namespace {
 
-TLabel* CaptionLabel(TWinControl* parent, int left, int top, int width, int height, const char* caption) {
+// Sized to its text (the width and height it gets with the design font are
+// the ones the layout was made with).
+TLabel* CaptionLabel(TWinControl* parent, int left, int top, const char* caption) {
     auto* label = new TLabel(parent);
     TFont font;
     font.Name = "MS Sans Serif";
     font.Height = -11;
     font.Color = clBlack;
     label->SetFont(font);
-    label->SetAutoSize(false);
-    label->SetBounds(left, top, width, height);
+    label->SetLeft(left);
+    label->SetTop(top);
     label->SetCaption(caption);
     return label;
 }
@@ -46,13 +48,13 @@ TfrmBrowse::TfrmBrowse(TComponent* owner) : TForm(owner, "TfrmBrowse") {
     lblText->SetLeft(20);
     lblText->SetTop(10);
 
-    Label1 = CaptionLabel(this, 20, 33, 25, 13, "&Path:");
+    Label1 = CaptionLabel(this, 20, 33, "&Path:");
     txtPath = new TEdit(this);
     txtPath->SetBounds(20, 52, 238, 21);
     txtPath->SetTabOrder(0);
     Label1->SetFocusControl(txtPath);
 
-    Label2 = CaptionLabel(this, 20, 84, 53, 13, "&Directories:");
+    Label2 = CaptionLabel(this, 20, 84, "&Directories:");
     DirectoryBox = new TDirectoryListBox(this);
     DirectoryBox->SetBounds(20, 102, 147, 108);
     DirectoryBox->SetItemHeight(16);
@@ -60,7 +62,7 @@ TfrmBrowse::TfrmBrowse(TComponent* owner) : TForm(owner, "TfrmBrowse") {
     DirectoryBox->OnChange = [this](TObject* sender) { FormCreate(sender); };
     Label2->SetFocusControl(DirectoryBox);
 
-    Label3 = CaptionLabel(this, 20, 218, 33, 13, "Dri&ves:");
+    Label3 = CaptionLabel(this, 20, 218, "Dri&ves:");
     DriveBox = new TDriveComboBox(this);
     DriveBox->SetBounds(20, 236, 147, 19);
     DriveBox->SetTabOrder(2);
