@@ -68,6 +68,13 @@ private:
     DWORD oldType_ = REG_SZ;
 };
 
+// Removes a key the test made below HKEY_CURRENT_USER\Software\ZoakTests,
+// and that key too once nothing else is below it.
+inline void DeleteTestKey(const std::string& sub) {
+    RegDeleteKeyA(HKEY_CURRENT_USER, ("Software\\ZoakTests\\" + sub).c_str());
+    RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\ZoakTests");
+}
+
 struct LinkContents {
     bool loaded = false;
     std::string path, description, arguments, workDir, iconPath;

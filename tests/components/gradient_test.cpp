@@ -186,6 +186,7 @@ TEST_F(GradientTest, TheHighlightPairIsReadUnderItsStoredNames) {
     RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
     RegCloseKey(user);
     TRegistry().DeleteKey("\\Software\\ZoakTests\\ColorUser");
+    testutil::DeleteTestKey("ColorUser");
 
     EXPECT_EQ(highlight, (TColorParts{1, 2, 3}));
     EXPECT_EQ(highlightText, (TColorParts{4, 5, 6}));

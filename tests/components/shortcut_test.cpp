@@ -162,7 +162,7 @@ TEST_F(ShortcutTest, UnresolvedFoldersRaiseRegistryErrors) {
     std::string error = RegistryError(link_);
     RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
     RegCloseKey(empty);
-    RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\ZoakTests\\EmptyUser");
+    testutil::DeleteTestKey("EmptyUser");
     EXPECT_EQ(error,
               "Folder key \"\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders\" not found");
 }

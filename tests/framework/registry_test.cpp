@@ -22,6 +22,7 @@ protected:
     void TearDown() override {
         TRegistry reg;
         reg.DeleteKey(kTestKey);
+        RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\ZoakTests");  // only when nothing else is below it
     }
 };
 
