@@ -7,7 +7,7 @@ want=(
   cmake make g++ python3
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
-  wine64 xvfb xauth
+  wine64 fonts-wine fonts-liberation xvfb xauth
   googletest libbenchmark-dev
   clang libclang-rt-14-dev
   imagemagick
