@@ -4,9 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <map>
-#include <memory>
-#include <set>
 
 #include "framework/win/Forms.h"
 #include "framework/win/WinInternal.h"
@@ -22,7 +19,8 @@ COLORREF ColorToRGB(TColor color) {
 
 namespace {
 
-// GDI objects shared for the program's life and deleted at its end.
+// GDI objects shared for the program's life and deleted at its end. (Plain
+// namespace-scope objects and vectors: no guard or tree code in the binary.)
 class GdiCache {
 public:
     ~GdiCache() {
@@ -41,22 +39,21 @@ public:
         return h;
     }
     HBRUSH Brush(COLORREF rgb) {
-        auto it = brushes_.find(rgb);
-        if (it != brushes_.end()) return it->second;
+        for (auto& b : brushes_)
+            if (b.first == rgb) return b.second;
         HBRUSH b = CreateSolidBrush(rgb);
-        brushes_[rgb] = b;
+        brushes_.emplace_back(rgb, b);
         return b;
     }
 
 private:
     std::vector<std::pair<TFont, HFONT>> fonts_;
-    std::map<COLORREF, HBRUSH> brushes_;
+    std::vector<std::pair<COLORREF, HBRUSH>> brushes_;
 };
 
-GdiCache& Gdi() {
-    static GdiCache cache;
-    return cache;
-}
+GdiCache gdiCache;
+
+GdiCache& Gdi() { return gdiCache; }
 
 UINT nextControlId = 100;
 
@@ -301,13 +298,12 @@ LRESULT CALLBACK ZoakWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
 
 namespace {
 
-std::set<std::string>& RegisteredClasses() {
-    static std::set<std::string> names;
-    return names;
-}
+std::vector<std::string> registeredClasses;
 
 void RegisterOwnClass(const char* name) {
-    if (!RegisteredClasses().insert(name).second) return;
+    for (const std::string& n : registeredClasses)
+        if (n == name) return;
+    registeredClasses.emplace_back(name);
     HINSTANCE inst = GetModuleHandleA(nullptr);
     WNDCLASSA wc = {};
     wc.style = CS_DBLCLKS;

@@ -8,10 +8,9 @@ using namespace zoakwin;
 
 namespace {
 
-TMessageBoxHook& Hook() {
-    static TMessageBoxHook hook;
-    return hook;
-}
+TMessageBoxHook hook;
+
+TMessageBoxHook& Hook() { return hook; }
 
 // A real box, owned by the active window (or the main form) so that it comes
 // up over it; the application's other windows are disabled meanwhile.

@@ -222,12 +222,13 @@ void TDirectoryListBox::ReadDirectory() {
             if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
             if (fd.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) continue;
             if (!std::strcmp(fd.cFileName, ".") || !std::strcmp(fd.cFileName, "..")) continue;
-            children.push_back({fd.cFileName, base + fd.cFileName, level + 1, false});
+            // Kept sorted by name as they come (few; no sort code in the binary).
+            auto at = children.begin();
+            while (at != children.end() && lstrcmpiA(at->name.c_str(), fd.cFileName) <= 0) ++at;
+            children.insert(at, Item{fd.cFileName, base + fd.cFileName, level + 1, false});
         } while (FindNextFileA(h, &fd));
         FindClose(h);
     }
-    std::sort(children.begin(), children.end(),
-              [](const Item& a, const Item& b) { return lstrcmpiA(a.name.c_str(), b.name.c_str()) < 0; });
     items_.insert(items_.end(), children.begin(), children.end());
 
     SendMessageA(handle_, WM_SETREDRAW, FALSE, 0);

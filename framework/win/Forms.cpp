@@ -11,6 +11,8 @@ using namespace zoakwin;
 
 namespace {
 
+// Before the default application: it outlives the forms that object frees.
+std::vector<TForm*> liveForms;
 TApplication defaultApplication;
 
 void FormStyles(TBorderStyle border, TBorderIcons icons, DWORD& style, DWORD& exStyle) {
@@ -40,10 +42,7 @@ void FormStyles(TBorderStyle border, TBorderIcons icons, DWORD& style, DWORD& ex
     }
 }
 
-std::vector<TForm*>& Forms() {
-    static std::vector<TForm*> forms;
-    return forms;
-}
+std::vector<TForm*>& Forms() { return liveForms; }
 
 // Runs a handler outside any window procedure: its exception goes to the
 // application like one inside.
@@ -442,11 +441,21 @@ bool TForm::DialogKey(const MSG& msg) {
     }
 }
 
+void TForm::OnMessage(UINT msg, TMessageEvent handler) {
+    for (auto& h : messageHandlers_)
+        if (h.first == msg) {
+            h.second = std::move(handler);
+            return;
+        }
+    messageHandlers_.emplace_back(msg, std::move(handler));
+}
+
 LRESULT TForm::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-    auto handler = messageHandlers_.find(msg);
-    if (handler != messageHandlers_.end()) {
+    for (auto& h : messageHandlers_) {
+        if (h.first != msg || !h.second) continue;
         TMessage m{msg, wParam, lParam, 0};
-        handler->second(m);
+        TMessageEvent handler = h.second;  // the handler may replace itself
+        handler(m);
         return m.Result;
     }
     switch (msg) {

@@ -21,7 +21,8 @@
 
 #include <exception>
 #include <functional>
-#include <map>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "framework/win/Controls.h"
@@ -77,7 +78,8 @@ public:
     void SetActiveControl(TWinControl* control);
     TButton* DefaultButton() const;
 
-    void OnMessage(UINT msg, TMessageEvent handler) { messageHandlers_[msg] = std::move(handler); }
+    // One handler per message; a later one replaces an earlier one.
+    void OnMessage(UINT msg, TMessageEvent handler);
 
     TNotifyEvent OnCreate;
     TNotifyEvent OnDestroy;
@@ -121,7 +123,7 @@ private:
     bool destroyFired_ = false;
     TModalResult modalResult_ = mrNone;
     TWinControl* activeControl_ = nullptr;
-    std::map<UINT, TMessageEvent> messageHandlers_;
+    std::vector<std::pair<UINT, TMessageEvent>> messageHandlers_;
 };
 
 class TApplication : public TComponent {

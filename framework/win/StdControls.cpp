@@ -1,7 +1,6 @@
 // The plain control kinds: label, panel, bevel, group box, button, check box,
 // edit and gauge.
 #include <algorithm>
-#include <cstdio>
 
 #include "framework/win/Controls.h"
 #include "framework/win/Forms.h"
@@ -372,6 +371,16 @@ bool TEdit::Notify(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
 
 // ---------------------------------------------------------------- TGauge
 
+// "n%" without the C library's formatter, which would cost tens of KB.
+static std::string PercentText(int n) {
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), static_cast<char>('0' + n % 10));
+        n /= 10;
+    } while (n > 0);
+    return digits + '%';
+}
+
 TGauge::TGauge(TWinControl* parent) : TWinControl(parent) {
     SetBoundsQuiet(0, 0, 100, 100);
     caption_ = "0%";
@@ -387,10 +396,8 @@ void TGauge::SetProgress(int progress) {
     progress = std::max(min_, std::min(progress, max_));
     if (progress == progress_) return;
     progress_ = progress;
-    char text[16];
-    std::snprintf(text, sizeof text, "%d%%", PercentDone());
     // The window text carries the percentage, for a robot to read.
-    SetCaption(text);
+    SetCaption(PercentText(PercentDone()));
     if (handle_) {
         InvalidateRect(handle_, nullptr, FALSE);
         UpdateWindow(handle_);
@@ -444,8 +451,7 @@ void TGauge::PaintBackground(HDC dc) {
     FillSolid(dc, bar, ColorToRGB(foreColor_));
     FillSolid(dc, rest, ColorToRGB(backColor_));
     if (!showText_) return;
-    char text[16];
-    std::snprintf(text, sizeof text, "%d%%", PercentDone());
+    std::string text = PercentText(PercentDone());
     SavedDC saved(dc);
     SelectObject(dc, FontHandle(font_));
     SetBkMode(dc, TRANSPARENT);
@@ -454,9 +460,9 @@ void TGauge::PaintBackground(HDC dc) {
         SavedDC clip(dc);
         IntersectClipRect(dc, bar.left, bar.top, bar.right, bar.bottom);
         SetTextColor(dc, ColorToRGB(backColor_));
-        DrawTextA(dc, text, -1, &r, flags);
+        DrawTextA(dc, text.c_str(), -1, &r, flags);
     }
     IntersectClipRect(dc, rest.left, rest.top, rest.right, rest.bottom);
     SetTextColor(dc, ColorToRGB(foreColor_));
-    DrawTextA(dc, text, -1, &r, flags);
+    DrawTextA(dc, text.c_str(), -1, &r, flags);
 }
