@@ -240,39 +240,45 @@ void TForm::Hide() { SetVisible(false); }
 
 TModalResult TForm::ShowModal() {
     if (Visible() || !Enabled()) throw Exception("Cannot make a visible window modal");
-    HWND active = GetActiveWindow();
-    HWND oldOwner = GetWindow(handle_, GW_OWNER);
+    // Undoes the modal state on every way out, an exception included.
+    struct Restore {
+        TForm* form;
+        HWND active, oldOwner;
+        bool madeTopmost;
+        ~Restore() {
+            form->modal_ = false;
+            form->SetVisible(false);
+            if (active && IsWindow(active)) SetActiveWindow(active);
+            SetWindowLongPtrA(form->handle_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(oldOwner));
+            if (madeTopmost)
+                SetWindowPos(form->handle_, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        }
+    } restore{this, GetActiveWindow(), GetWindow(handle_, GW_OWNER),
+              formStyle_ != fsStayOnTop && AnyStayOnTopFormShowing()};
     // Owned by the active window, so it comes up above it.
-    if (active && active != handle_)
-        SetWindowLongPtrA(handle_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(active));
-    bool madeTopmost = formStyle_ != fsStayOnTop && AnyStayOnTopFormShowing();
-    if (madeTopmost)
+    if (restore.active && restore.active != handle_)
+        SetWindowLongPtrA(handle_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(restore.active));
+    if (restore.madeTopmost)
         SetWindowPos(handle_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     modalResult_ = mrNone;
     modal_ = true;
-    {
-        WindowDisabler disabler(handle_);
-        SetVisible(true);
-        for (;;) {
-            if (!Application || Application->Terminated()) {
-                modalResult_ = mrCancel;
-                break;
-            }
-            if (modalResult_ != mrNone) {
-                bool canClose = true;
-                Guarded([&] { canClose = CloseQuery(); });
-                if (canClose) break;
-                modalResult_ = mrNone;
-            }
-            Application->HandleMessage();
+    // Declared after restore: the other windows are enabled again before
+    // this one hides, so that activation returns to them.
+    WindowDisabler disabler(handle_);
+    SetVisible(true);
+    for (;;) {
+        if (!Application || Application->Terminated()) {
+            modalResult_ = mrCancel;
+            break;
         }
-    }  // the other windows are enabled again before this one hides
-    modal_ = false;
-    SetVisible(false);
-    if (active && IsWindow(active)) SetActiveWindow(active);
-    SetWindowLongPtrA(handle_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(oldOwner));
-    if (madeTopmost)
-        SetWindowPos(handle_, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        if (modalResult_ != mrNone) {
+            bool canClose = true;
+            Guarded([&] { canClose = CloseQuery(); });
+            if (canClose) break;
+            modalResult_ = mrNone;
+        }
+        Application->HandleMessage();
+    }
     return modalResult_;
 }
 

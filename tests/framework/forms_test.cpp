@@ -274,6 +274,16 @@ TEST(ModalForm, ButtonResultCloseBoxAndDisabledOwners) {
     EXPECT_EQ(dlg->ShowModal(), mrCancel);
     EXPECT_EQ(asked, 2);
     EXPECT_THROW(other->ShowModal(), Exception);  // already visible
+
+    // An error while it comes up leaves no modal state behind.
+    TForm* failing = new TForm(nullptr);
+    auto* drives = new TDriveComboBox(failing);
+    drives->OnChange = [](TObject*) { throw Exception("Unable to access a:\\"); };
+    EXPECT_THROW(failing->ShowModal(), Exception);
+    EXPECT_FALSE(failing->Modal());
+    EXPECT_FALSE(IsWindowVisible(failing->Handle()));
+    EXPECT_TRUE(IsWindowEnabled(other->Handle()));
+    failing->Free();
     dlg->Free();
     other->Free();
 }
