@@ -96,6 +96,18 @@ public:
         }
     }
 
+    // n copies of b, as n CodecWriteByte calls would take them.
+    void CodecWriteRun(uint8_t b, int32_t n) {
+        while (n > 0) {
+            if (outPos_ == outStop_) MakeRoom();
+            int32_t k = std::min<int32_t>(n, static_cast<int32_t>(outStop_ - outPos_));
+            std::memset(outPos_, b, static_cast<size_t>(k));
+            outPos_ += k;
+            checksum_ += static_cast<uint32_t>(b) * static_cast<uint32_t>(k);
+            n -= k;
+        }
+    }
+
     uint8_t MixKeyByte(uint8_t b) {
         b ^= keyBytes_[keyPos_];
         keyPos_ = (keyPos_ + 1) & 3;

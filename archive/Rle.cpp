@@ -12,8 +12,7 @@ void RleExpand(CodecFrame& frame) {
             if (frame.RleCount == 0) {
                 frame.CodecWriteByte(RleMarker);
             } else {
-                const uint8_t last = frame.RleLast;
-                for (int32_t i = 1; i < frame.RleCount; ++i) frame.CodecWriteByte(last);
+                frame.CodecWriteRun(frame.RleLast, frame.RleCount - 1);
             }
         }
         frame.RleLast = b;

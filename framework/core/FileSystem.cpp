@@ -13,8 +13,13 @@ static HANDLE AsHandle(void* h) { return static_cast<HANDLE>(h); }
 
 TFileStream::TFileStream(const std::string& path, TFileMode mode) {
     if (mode == TFileMode::fmCreate) {
-        handle_ = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+        // Windows refuses to replace a read-only file; Wine run as root would not.
+        const DWORD existing = GetFileAttributesA(path.c_str());
+        const bool readOnly = existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_READONLY) &&
+                              !(existing & FILE_ATTRIBUTE_DIRECTORY);
+        handle_ = readOnly ? INVALID_HANDLE_VALUE
+                           : CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle_ == INVALID_HANDLE_VALUE) throw EFCreateError(FormatMessage1("Cannot create file %s", path));
     } else {
         handle_ = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,

@@ -258,11 +258,12 @@ TEST_F(Expand, DirectoryChains) {
     EXPECT_TRUE(DirectoryExists(dir.Path("a\\b\\c")));
     CreateDirectoryChain(dir.Path("a\\b\\c"));  // existing: nothing to do
     CreateDirectoryChain("");
-    // A name that is its own directory part must not loop (Windows refuses the name).
-    try {
-        CreateDirectoryChain(dir.Path("x\\y:"));
-    } catch (const EInOutError&) {
-    }
+#ifndef _WIN32
+    // A name that is its own directory part must not loop. (Windows refuses
+    // the name; Wine makes it, and then cannot clean it up.)
+    CreateDirectoryChain(dir.Path("x\\y:"));
+    EXPECT_TRUE(DirectoryExists(dir.Path("x\\y:")));
+#endif
     // A plain file in the way cannot become a directory.
     WriteFileBytes(dir.Path("file"), {});
     EXPECT_THROW(CreateDirectoryChain(dir.Path("file\\sub\\")), EInOutError);
