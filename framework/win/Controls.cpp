@@ -631,17 +631,19 @@ void TWinControl::BoundsChanged() {
 
 void TWinControl::VisibleChanged() {
     if (!handle_) return;
-    if (!Visible() && GetFocus() == handle_) {
-        if (TForm* f = ParentForm()) f->SelectNext(true);
-    }
+    // The focus must not stay on a window that disappears.
+    bool hadFocus = !Visible() && HasFocusWithin();
     ShowWindow(handle_, Visible() ? SW_SHOWNA : SW_HIDE);
+    if (hadFocus)
+        if (TForm* f = ParentForm())
+            if (!f->SelectNext(true)) ::SetFocus(f->Handle());
     // Transparent labels over this place paint what lies under them anew.
     TControl::Invalidate();
 }
 
 void TWinControl::EnabledChanged() {
     if (!handle_) return;
-    bool hadFocus = !Enabled() && GetFocus() == handle_;
+    bool hadFocus = !Enabled() && HasFocusWithin();
     EnableWindow(handle_, Enabled() ? TRUE : FALSE);
     if (hadFocus)
         if (TForm* f = ParentForm())
@@ -688,3 +690,8 @@ void TWinControl::SetFocus() {
 }
 
 bool TWinControl::Focused() const { return handle_ && GetFocus() == handle_; }
+
+bool TWinControl::HasFocusWithin() const {
+    HWND f = GetFocus();
+    return handle_ && f && (f == handle_ || IsChild(handle_, f));
+}

@@ -259,6 +259,7 @@ private:
     friend class TApplication;
     friend LRESULT CALLBACK ZoakWindowProc(HWND, UINT, WPARAM, LPARAM);
     LRESULT Dispatch(UINT msg, WPARAM wParam, LPARAM lParam);
+    bool HasFocusWithin() const;
     void PaintGraphicChildren(HDC dc, const RECT* clip);
     void PaintWindowed(HDC dc);
     void AddControl(TControl* c);

@@ -99,6 +99,20 @@ TEST(LabelPainting, WhiteTitleOverItsBlackShadowOverTheBackground) {
     EXPECT_GT(opaque.Count(title->BoundsRect(), face), 500);
 }
 
+TEST(LabelPainting, RepaintPaintsAtOnce) {
+    TForm* f = new TForm(nullptr);
+    f->SetClientSize(300, 100);
+    new TFill(f, kRed);
+    TLabel* status = TitleLabel(f, 8, 8, clWhite);
+    status->SetCaption("");
+    Shown shown(f);
+    status->SetCaption("Copying Files");
+    RECT area{0, 0, 300, 100};
+    EXPECT_EQ(Capture(f->Handle()).Count(area, kWhite), 0);  // not yet painted
+    f->Repaint();
+    EXPECT_GT(Capture(f->Handle()).Count(area, kWhite), 100);
+}
+
 TEST(LabelLayout, FixedSizeWordWrapAndAccelerators) {
     TForm* f = new TForm(nullptr);
     auto* wrapped = new TLabel(f);

@@ -193,6 +193,12 @@ TEST(DialogKeys, TabFollowsTabOrderAndSkipsHiddenAndDisabled) {
     w.Key(WM_KEYDOWN, VK_TAB);
     EXPECT_EQ(GetFocus(), w.user->Handle());
     EXPECT_TRUE(w.user->Focused());
+
+    // Hiding the page that holds the focus hands it on, as disabling does.
+    w.page->Hide();
+    EXPECT_EQ(GetFocus(), w.next->Handle());
+    w.next->SetEnabled(false);
+    EXPECT_EQ(GetFocus(), w.form->Handle());
 }
 
 TEST(DialogKeys, EnterPressesDefaultOrFocusedButton) {
