@@ -130,7 +130,7 @@ void CreateDirectoryChain(const std::string& dir) {
     size_t len = dir.size();
     while (len > 0) {
         if (dir[len - 1] == '\\') --len;
-        if (len < 3 || DirectoryExists(dir.substr(0, len))) break;
+        if (len < 3 || IsExistingDirectory(dir.substr(0, len))) break;
         missing.push_back(len);
         size_t p = dir.find_last_of("\\:", len - 1);
         // "x\name:" would be its own parent; its parent is "x\".
@@ -222,7 +222,7 @@ int32_t TArchiveExpander::FreeSpaceFor(const std::string& path) {
     if (space < 0) return kMaxInt32;
     if (space > kMaxInt32) space = kMaxInt32;
     // The file about to be replaced gives its own room back.
-    if (space < kMaxInt32 && FileExists(path)) space = std::min<int64_t>(space + FileSizeOf(path), kMaxInt32);
+    if (space < kMaxInt32 && IsExistingFile(path)) space = std::min<int64_t>(space + FileSizeOf(path), kMaxInt32);
     return static_cast<int32_t>(space);
 }
 

@@ -250,12 +250,12 @@ int64_t FileSizeOf(const std::string& path) {
 }
 #endif
 
-bool DirectoryExists(const std::string& path) {
+bool IsExistingDirectory(const std::string& path) {
     uint32_t a = GetFileAttrs(path);
     return a != kInvalidFileAttributes && (a & kAttrDirectory) != 0;
 }
 
-bool FileExists(const std::string& path) {
+bool IsExistingFile(const std::string& path) {
     uint32_t a = GetFileAttrs(path);
     return a != kInvalidFileAttributes && (a & kAttrDirectory) == 0;
 }

@@ -42,8 +42,8 @@ private:
 uint32_t GetFileAttrs(const std::string& path);
 // False on failure; the caller decides whether that matters.
 bool SetFileAttrs(const std::string& path, uint32_t attributes);
-bool DirectoryExists(const std::string& path);
-bool FileExists(const std::string& path);
+bool IsExistingDirectory(const std::string& path);
+bool IsExistingFile(const std::string& path);
 // Raises EInOutError with the system's error code.
 void CreateDir(const std::string& path);
 bool DeleteFileAt(const std::string& path);

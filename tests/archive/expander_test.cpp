@@ -155,6 +155,33 @@ TEST_F(Expand, ChecksumAndKeyFailures) {
     }
 }
 
+TEST_F(Expand, BadDecodeTableOfALockedEntryMeansAWrongKey) {
+    // The decoders raise it deep inside the frame; a progress handler is
+    // the simplest way to raise it from there.
+    comp.OnShowProgress = [](int32_t&) { throw ELZHBadDecodeTable("Bad decode table in archive!"); };
+    const Bytes stored = RleEncode(kText.data(), kText.size());
+    for (int32_t lock : {0, 1, 2}) {
+        SCOPED_TRACE(lock);
+        comp.Key = 3;
+        Bytes a;
+        AppendArchiveHeader(a, "LH5", 1000, 0);
+        AppendEntry(a, EntryFor("T", kText, 1, stored, lock, 3), "T", stored);
+        std::string m = MessageOf([&] { Run(a); });
+        EXPECT_EQ(m, lock ? "File locked -- valid key required" : "Bad decode table in archive!");
+        EXPECT_EQ(Exists("T"), lock == 0);
+    }
+}
+
+TEST_F(Expand, RootedNamesIgnoreTheTarget) {
+    // Test folders are rooted paths here ("\...\" without a drive).
+    ASSERT_EQ(dir.Dir()[0], '\\');
+    const std::string rooted = dir.Path("ROOTED.TXT");
+    TempDir other;
+    comp.SetTargetPath(other.Dir());
+    Run(WriteArchive("NON", 0, {Entry(rooted, kText)}));
+    EXPECT_EQ(File("ROOTED.TXT"), kText);
+}
+
 TEST_F(Expand, StoredEntriesAreNeitherTestedNorLocked) {
     Bytes a;
     AppendArchiveHeader(a, "NON", 100, 2);
@@ -255,14 +282,14 @@ TEST_F(Expand, InsufficientSpaceRaisesBeforeTheFileExists) {
 
 TEST_F(Expand, DirectoryChains) {
     CreateDirectoryChain(dir.Path("a\\b\\c\\"));
-    EXPECT_TRUE(DirectoryExists(dir.Path("a\\b\\c")));
+    EXPECT_TRUE(IsExistingDirectory(dir.Path("a\\b\\c")));
     CreateDirectoryChain(dir.Path("a\\b\\c"));  // existing: nothing to do
     CreateDirectoryChain("");
 #ifndef _WIN32
     // A name that is its own directory part must not loop. (Windows refuses
     // the name; Wine makes it, and then cannot clean it up.)
     CreateDirectoryChain(dir.Path("x\\y:"));
-    EXPECT_TRUE(DirectoryExists(dir.Path("x\\y:")));
+    EXPECT_TRUE(IsExistingDirectory(dir.Path("x\\y:")));
 #endif
     // A plain file in the way cannot become a directory.
     WriteFileBytes(dir.Path("file"), {});
@@ -271,7 +298,7 @@ TEST_F(Expand, DirectoryChains) {
     // the second creation of the same directory fails.
     std::string deep(3000, '\\');
     EXPECT_THROW(CreateDirectoryChain(dir.Path("d") + deep), EInOutError);
-    EXPECT_TRUE(DirectoryExists(dir.Path("d")));
+    EXPECT_TRUE(IsExistingDirectory(dir.Path("d")));
 }
 
 // ---- Hostile archives ------------------------------------------------------
