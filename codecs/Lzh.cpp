@@ -43,6 +43,17 @@ constexpr UpperDistanceTables kTables = MakeUpperDistanceTables();
 constexpr const std::array<uint8_t, 256>& UpperDistance = kTables.UpperDistance;
 constexpr const std::array<uint8_t, 256>& UpperDistanceLength = kTables.UpperDistanceLength;
 
+// The first kTopBits bits of a code lead from the root through the top of
+// the tree, which changes far less often than the rest: a table gives the
+// node they reach (or the leaf on the way) in one lookup. It is built again
+// once a swap touches a node whose child it read, or the tree is rebuilt.
+constexpr unsigned kTopBits = 6;
+
+struct TopEntry {
+    int16_t node;  // the node reached
+    uint8_t bits;  // after this many bits: kTopBits, or fewer at a leaf
+};
+
 // Weights never pass 32768 and node numbers never 940, so 16 bits would do;
 // 32-bit entries are simply faster to load and store on the hot paths.
 struct LzhState {
@@ -50,6 +61,9 @@ struct LzhState {
     int32_t NodeChild[kNodes];
     int32_t NodeParent[kNodes + kSymbols]; // [kNodes + s]: the leaf of symbol s
     uint8_t LzhWindow[kWindowSize];
+    TopEntry top[1u << kTopBits];
+    uint8_t readByTop[kNodes];             // the table read this node's child
+    bool topValid;
 };
 
 #if defined(__GNUC__)
@@ -81,11 +95,9 @@ Cursor LzhLoadRefill(CodecFrame& frame, const uint8_t* window, Cursor c) {
     return c;
 }
 
-// A byte is taken whenever 8 bits or fewer are left, so the input is read in
-// exactly the same steps as bit by bit, whatever is done with the bits; a
-// byte that comes with InputExhausted set counts as 0.
-LZH_INLINE void Load(CodecFrame& frame, const uint8_t* window, Cursor& c) {
-    if (c.LzhBitCount > 8) return;
+// One byte into the bit reader; a byte that comes with InputExhausted set
+// counts as 0.
+LZH_INLINE void LoadByte(CodecFrame& frame, const uint8_t* window, Cursor& c) {
     if (frame.BufferedInput() == 0) {
         c = LzhLoadRefill(frame, window, c);
         return;
@@ -94,6 +106,12 @@ LZH_INLINE void Load(CodecFrame& frame, const uint8_t* window, Cursor& c) {
     if (frame.InputExhausted()) b = 0;
     c.LzhBitBuffer |= b << (8 - c.LzhBitCount);
     c.LzhBitCount += 8;
+}
+
+// Before each take a byte is loaded whenever 8 bits or fewer are left, so the
+// input is read in exactly the same steps whatever is done with the bits.
+LZH_INLINE void Load(CodecFrame& frame, const uint8_t* window, Cursor& c) {
+    if (c.LzhBitCount <= 8) LoadByte(frame, window, c);
 }
 
 LZH_INLINE unsigned TakeBits(CodecFrame& frame, const uint8_t* window, Cursor& c, unsigned n) {
@@ -147,8 +165,33 @@ void LzhRebuildTree(LzhState& s) {
     }
 }
 
+void FillTop(LzhState& s, int node, unsigned depth, unsigned prefix) {
+    int x = kNodes;
+    if (depth < kTopBits) {
+        s.readByTop[node] = 1;
+        x = s.NodeChild[node];
+    }
+    if (x >= kNodes) {
+        TopEntry e{static_cast<int16_t>(node), static_cast<uint8_t>(depth)};
+        unsigned first = prefix << (kTopBits - depth), span = 1u << (kTopBits - depth);
+        for (unsigned i = 0; i < span; ++i) s.top[first + i] = e;
+        return;
+    }
+    FillTop(s, x, depth + 1, prefix << 1);
+    FillTop(s, x + 1, depth + 1, (prefix << 1) | 1);
+}
+
+void BuildTop(LzhState& s) {
+    std::memset(s.readByTop, 0, sizeof s.readByTop);
+    FillTop(s, kRoot, 0, 0);
+    s.topValid = true;
+}
+
 LZH_INLINE void LzhUpdateTree(LzhState& s, int symbol) {
-    if (s.NodeWeight[kRoot] == kRebuildWeight) LzhRebuildTree(s);
+    if (s.NodeWeight[kRoot] == kRebuildWeight) {
+        LzhRebuildTree(s);
+        s.topValid = false;
+    }
     int n = s.NodeParent[symbol + kNodes];
     do {
         unsigned w = ++s.NodeWeight[n];
@@ -156,6 +199,7 @@ LZH_INLINE void LzhUpdateTree(LzhState& s, int symbol) {
             // Swap the subtrees at n and at the highest node still lighter than w.
             int l = n + 1;
             while (s.NodeWeight[l + 1] < w) ++l;
+            if (s.readByTop[n] | s.readByTop[l]) s.topValid = false;
             s.NodeWeight[n] = s.NodeWeight[l];
             s.NodeWeight[l] = w;
             int a = s.NodeChild[n];
@@ -173,9 +217,20 @@ LZH_INLINE void LzhUpdateTree(LzhState& s, int symbol) {
 }
 
 // The walk uses the tree as it stood before this symbol; the update follows.
+// Its first bits go through the top table. The reader takes a byte before a
+// bit whenever 8 or fewer are left: the byte for the first bit is taken
+// first, and the one that a later bit of those consumed at once would have
+// needed (8 or fewer left before it, so 7 or fewer after them all) right
+// after them; between the two nothing else touches the frame.
 LZH_INLINE int LzhDecodeSymbol(LzhState& s, CodecFrame& frame, Cursor& c) {
+    if (!s.topValid) BuildTop(s);
+    Load(frame, s.LzhWindow, c);
+    TopEntry e = s.top[c.LzhBitBuffer >> (16 - kTopBits)];
+    c.LzhBitBuffer = (c.LzhBitBuffer << e.bits) & 0xFFFF;
+    c.LzhBitCount -= e.bits;
+    if (c.LzhBitCount <= 7) LoadByte(frame, s.LzhWindow, c);
     const int32_t* child = s.NodeChild;
-    int n = child[kRoot];
+    int n = child[e.node];
     while (n < kNodes) n = child[n + static_cast<int>(TakeBits(frame, s.LzhWindow, c, 1))];  // LzhNextBit
     int symbol = n - kNodes;
     LzhUpdateTree(s, symbol);
@@ -198,6 +253,7 @@ void LzhExpand(CodecFrame& frame, int32_t count) {
     auto state = std::make_unique<LzhState>();
     LzhState& s = *state;
     LzhInitTree(s);
+    s.topValid = false;
     uint8_t* window = s.LzhWindow;
     // Positions 0..4035 are the spaces that the compressor also starts from.
     // A sound stream never reads 4036..4095 before writing them; they start as
