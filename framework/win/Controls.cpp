@@ -254,9 +254,11 @@ void TControl::NotifyFirstShown() {
         FirstShown();
     }
     if (IsWindowed()) {
-        // Copy: a handler may create or free controls.
-        std::vector<TControl*> children = static_cast<TWinControl*>(this)->controls_;
-        for (TControl* c : children) c->NotifyFirstShown();
+        // A handler may create or free controls: walk a copy, skip the freed.
+        auto& live = static_cast<TWinControl*>(this)->controls_;
+        std::vector<TControl*> children = live;
+        for (TControl* c : children)
+            if (std::find(live.begin(), live.end(), c) != live.end()) c->NotifyFirstShown();
     }
 }
 

@@ -14,7 +14,12 @@
 // - TMessage, TModalResult and the mr* values are declared here (forms and
 //   buttons share them); the border-style enum is shared by forms and gauge.
 // - TDirLabel, TDriveComboBox and TDirectoryListBox are declared here (the
-//   file-control functions are in FileCtrl.h).
+//   file-control functions are in FileCtrl.h). The drive list's change "when
+//   first shown" comes when its form first shows, before it appears.
+// - Labels are windows of class "TLabel" (TDirLabel: "TDirLabel"), panels
+//   "TPanel", group boxes "TGroupBox", gauges "TGauge" (window text "n%");
+//   buttons and check boxes are "Button", edits "Edit", the lists "ComboBox"
+//   and "ListBox", all with their text as window text.
 #pragma once
 
 #include <windows.h>

@@ -13,8 +13,13 @@
 //   derived form runs it only from ~TForm, after the derived part is gone.
 // - Application->Terminate() only marks the application as ending (no
 //   WM_QUIT, which would close nested message boxes); Run's loop returns when
-//   control comes back to it. `Application` points at a default object; tests
-//   may point it at their own TApplication.
+//   control comes back to it. Freeing the main form ends it too.
+//   `Application` points at a default object; tests may point it at their own
+//   TApplication.
+// - Window order: a secondary form is owned (in Win32 terms) by the main form
+//   when first shown, so it stays above it; ShowModal owns the form to the
+//   active window and disables the application's other windows; message
+//   boxes and modal forms come up topmost while a stay-on-top form shows.
 #pragma once
 
 #include <windows.h>

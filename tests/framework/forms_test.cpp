@@ -3,6 +3,9 @@
 // default handler, ownership.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "framework/win/Controls.h"
 #include "framework/win/Forms.h"
 #include "tests/framework/UiTestUtil.h"
@@ -396,6 +399,70 @@ TEST(Application, ErrorsOfHandlersReachTheDefaultHandler) {
     SendMessageA(b->Handle(), BM_CLICK, 0, 0);
     EXPECT_EQ(seen, "Unable to create directory");
     EXPECT_EQ(boxes.boxes.size(), 3u);
+}
+
+// What a robot in another thread finds of a real message box, which it then
+// answers with a button.
+struct BoxSeen {
+    HWND owner = nullptr;
+    bool topmost = false, othersDisabled = false;
+    std::string text;
+};
+
+std::thread AnswerBox(const char* caption, int button, HWND other, BoxSeen& seen) {
+    return std::thread([=, &seen] {
+        for (int i = 0; i < 1000; ++i) {
+            HWND box = FindWindowA("#32770", caption);
+            if (box && IsWindowVisible(box)) {
+                seen.owner = GetWindow(box, GW_OWNER);
+                seen.topmost = (GetWindowLongPtrA(box, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+                seen.othersDisabled = !IsWindowEnabled(other);
+                char text[256] = {};
+                GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+                seen.text = text;
+                PostMessageA(box, WM_COMMAND, static_cast<WPARAM>(button), 0);
+                return;
+            }
+            Sleep(10);
+        }
+    });
+}
+
+TEST(MessageBoxes, RealBoxesOverTheActiveWindowAndStayOnTopForms) {
+    ScopedApplication sa;
+    sa.app.Title = "TanduFTP Setup";
+    TForm* main = nullptr;
+    sa.app.CreateForm(&main);
+    main->Show();
+    TForm* wizard = new TForm(main);
+    wizard->SetFormStyle(fsStayOnTop);
+    wizard->Show();
+    Pump();
+    ASSERT_EQ(GetActiveWindow(), wizard->Handle());
+
+    BoxSeen seen;
+    std::thread robot = AnswerBox("Confirm", IDYES, main->Handle(), seen);
+    int answer = MessageDlg("Are you sure you want to cancel Setup?", mtConfirmation, {mbYes, mbNo}, 0);
+    robot.join();
+    EXPECT_EQ(answer, mrYes);
+    EXPECT_EQ(seen.text, "Are you sure you want to cancel Setup?");
+    EXPECT_EQ(seen.owner, wizard->Handle());
+    EXPECT_TRUE(seen.topmost);
+    EXPECT_TRUE(seen.othersDisabled);
+    EXPECT_TRUE(IsWindowEnabled(main->Handle()));
+
+    // The default handler's box: the application's title, the bare message.
+    BoxSeen error;
+    robot = AnswerBox("TanduFTP Setup", IDOK, main->Handle(), error);
+    sa.app.HandleException(Exception("Unable to create directory"));
+    robot.join();
+    EXPECT_EQ(error.text, "Unable to create directory");
+
+    BoxSeen retry;
+    robot = AnswerBox("Error", IDCANCEL, main->Handle(), retry);
+    EXPECT_EQ(MessageDlg("Unable to access a:\\", mtError, {mbRetry, mbCancel}, 0), mrCancel);
+    robot.join();
+    EXPECT_EQ(retry.text, "Unable to access a:\\");
 }
 
 TEST(Ownership, OwnedFormsAndComponentsGoWithTheirOwner) {
