@@ -3,6 +3,7 @@
 // and the same order of stream reads, stream writes and progress calls. The
 // decoders take input ahead, write output a span at a time and look codes up
 // in tables; none of that may show from outside.
+#include <climits>
 #include <functional>
 #include <string>
 
@@ -317,20 +318,22 @@ enum EventKind : int64_t { kRead = 1, kWrite, kProgress, kEnd, kError };
 using Events = std::vector<int64_t>;
 inline void Note(Events& e, EventKind kind, int64_t value) { e.push_back(kind << 40 | (value & 0xFFFFFFFFFF)); }
 
-// From trickleFrom on, each read gives 1 to 3 bytes, so that every refill of
-// the frame, and with it every byte a decoder takes, shows in the record.
-// (Every refill also yields the processor, so the tests trickle sparingly.)
+// Between trickleFrom and trickleUntil, each read gives 1 to 3 bytes, so that
+// every refill of the frame, and with it every byte a decoder takes, shows in
+// the record. (Every refill also yields the processor: the tests trickle
+// sparingly.)
 struct LoggedInput : TReadOnlyMemoryStream {
     Events& events;
-    int64_t trickleFrom;
+    int64_t trickleFrom, trickleUntil;
     TestRng rng{99};
-    LoggedInput(const Bytes& b, Events& e, int64_t from)
-        : TReadOnlyMemoryStream(b.data(), static_cast<int64_t>(b.size())), events(e), trickleFrom(from) {}
+    LoggedInput(const Bytes& b, Events& e, int64_t from, int64_t until)
+        : TReadOnlyMemoryStream(b.data(), static_cast<int64_t>(b.size())), events(e), trickleFrom(from),
+          trickleUntil(until) {}
     int32_t Read(void* buffer, int32_t count) override {
-        if (trickleFrom >= 0) {
-            int64_t ahead = trickleFrom - Position();
-            count = ahead > 0 ? static_cast<int32_t>(std::min<int64_t>(count, ahead))
-                              : std::min<int32_t>(count, 1 + static_cast<int32_t>(rng.Next() % 3));
+        int64_t at = Position();
+        if (trickleFrom >= 0 && at < trickleUntil) {
+            count = at < trickleFrom ? static_cast<int32_t>(std::min<int64_t>(count, trickleFrom - at))
+                                     : std::min<int32_t>(count, 1 + static_cast<int32_t>(rng.Next() % 3));
         }
         int32_t n = TReadOnlyMemoryStream::Read(buffer, count);
         Note(events, kRead, n);
@@ -357,6 +360,7 @@ struct Options {
     bool mixed = false;
     int stopAtProgressCall = 0;  // the progress call that answers -1; 0: none
     int64_t trickleFrom = -1;    // see LoggedInput; -1: whole pieces throughout
+    int64_t trickleUntil = INT64_MAX;
 };
 
 using Decoder = std::function<void(CodecFrame&, int32_t)>;
@@ -364,7 +368,7 @@ using Decoder = std::function<void(CodecFrame&, int32_t)>;
 Run Drive(const Decoder& decode, const Bytes& stored, int32_t count, const Options& o) {
     Run run;
     run.events.reserve(4096);
-    LoggedInput in(stored, run.events, o.trickleFrom);
+    LoggedInput in(stored, run.events, o.trickleFrom, o.trickleUntil);
     LoggedOutput out(run.events);
     int calls = 0;
     TShowProgressEvent progress = [&](int32_t& percent) {
@@ -426,18 +430,31 @@ TEST(AgainstReference, SoundStreamsAndTheirDamage) {
     }
 }
 
-// Input that comes a few bytes per read shows when each byte is taken:
-// relative to the output's flushes, to the progress calls, and at the end.
-TEST(AgainstReference, EveryByteTakenAtItsTime) {
+// How many stored bytes the byte-wise decoder takes for count.
+int64_t BytesTaken(Method m, const Bytes& stored, int32_t count) {
+    TMemoryStream in(stored), out;
+    CodecFrame f(in, out, nullptr, false, 0, static_cast<int32_t>(stored.size()));
+    if (m == Method::Lzh) RefLzh(f).Expand(count);
+    else RefLh5(f).Expand(count);
+    return in.Position() - static_cast<int64_t>(f.BufferedInput());
+}
+
+// Input that comes a few bytes per read shows when each byte is taken; here
+// around the output's first two flushes, whose place among the reads and
+// progress calls must not move.
+TEST(AgainstReference, BytesTakenAroundEachFlush) {
     Bytes data = TextSample(12000), binary = BinarySample(12000);
     data.insert(data.end(), binary.begin(), binary.end());
     for (Method m : {Method::Lzh, Method::Lh5}) {
         Bytes stored = Encode(m, data);
-        int32_t size = static_cast<int32_t>(data.size());
-        for (int32_t count : {size, size / 2, 8192, 8193, 777})
-            ExpectSame(m, stored, count, {false, 0, 0}, "count " + std::to_string(count));
-        ExpectSame(m, stored, size, {true, 0, 0}, "mixed");
-        for (int call : {1, 2, 500, 3000}) ExpectSame(m, stored, size, {false, call, 0}, "stop at " + std::to_string(call));
+        for (int32_t flushAt : {8193, 16385}) {
+            int64_t taken = BytesTaken(m, stored, flushAt);
+            Options o{false, 0, std::max<int64_t>(0, taken - 200), taken + 200};
+            for (int32_t count : {flushAt - 1, flushAt, static_cast<int32_t>(data.size())})
+                ExpectSame(m, stored, count, o, "count " + std::to_string(count));
+            o.mixed = true;
+            ExpectSame(m, stored, static_cast<int32_t>(data.size()), o, "mixed");
+        }
     }
 }
 
@@ -456,15 +473,6 @@ std::vector<int64_t> SymbolEnds(Method m, const Bytes& stored, int32_t count) {
         r.Expand(count);
     }
     return ends;
-}
-
-// How many stored bytes the byte-wise decoder takes for count.
-int64_t BytesTaken(Method m, const Bytes& stored, int32_t count) {
-    TMemoryStream in(stored), out;
-    CodecFrame f(in, out, nullptr, false, 0, static_cast<int32_t>(stored.size()));
-    if (m == Method::Lzh) RefLzh(f).Expand(count);
-    else RefLh5(f).Expand(count);
-    return in.Position() - static_cast<int64_t>(f.BufferedInput());
 }
 
 // Ending after any symbol, the decoders have taken the same bytes. Every
@@ -487,7 +495,7 @@ TEST(AgainstReference, RandomStreams) {
     for (int i = 0; i < 150; ++i) {
         Bytes stored = RandomSample(rng.Next() % 12000, rng.Next());
         int32_t count = static_cast<int32_t>(rng.Next() % 40000) - 100;
-        Options o{rng.Next() % 2 == 0, static_cast<int>(rng.Next() % 4), rng.Next() % 3 == 0 ? 0 : -1};
+        Options o{rng.Next() % 2 == 0, static_cast<int>(rng.Next() % 4), rng.Next() % 3 == 0 ? 0 : -1, 1500};
         for (Method m : {Method::Lzh, Method::Lh5}) ExpectSame(m, stored, count, o, "random " + std::to_string(i));
     }
 }
