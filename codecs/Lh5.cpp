@@ -245,11 +245,11 @@ void Lh5ReadSymbolLengths(Lh5State& st, Lh5BitReader& in) {
 
 // Reads a block header; gives the block's symbol count (0 meaning 65536).
 unsigned ReadBlockHeader(Lh5State& st, Lh5BitReader& in) {
-    unsigned blockRemaining = in.Lh5TakeBits(16);
+    unsigned BlockRemaining = in.Lh5TakeBits(16);
     Lh5ReadAuxLengths(st, in, kLengthSymbols, 5, 3);
     Lh5ReadSymbolLengths(st, in);
     Lh5ReadAuxLengths(st, in, kSlots, 4, -1);
-    return blockRemaining;
+    return BlockRemaining;
 }
 
 LH5_INLINE void Lh5FillBits(CodecFrame& frame, const uint8_t* window, Cursor& c, unsigned n) {
@@ -302,17 +302,17 @@ void Lh5Expand(CodecFrame& frame, int32_t count) {
     std::memset(window, 0x20, kWindowSize);
     Cursor c{0, 16, 0, 0};
     Lh5FillBits(frame, window, c, 16);
-    unsigned blockRemaining = 0;
+    unsigned BlockRemaining = 0;
     int64_t written = 0;
     while (written < count) {
-        if (blockRemaining == 0) {
+        if (BlockRemaining == 0) {
             // What the frame would have written before a bad table is written.
             c.pending = FlushWindow(frame, window, c.pending, c.pos);
             Lh5BitReader in{frame, window, c};
-            blockRemaining = ReadBlockHeader(st, in);
+            BlockRemaining = ReadBlockHeader(st, in);
             c = in.c;
         }
-        blockRemaining = (blockRemaining - 1) & 0xFFFF;  // 0 thus gives 65536 symbols
+        BlockRemaining = (BlockRemaining - 1) & 0xFFFF;  // 0 thus gives 65536 symbols
         unsigned symbol = Lh5DecodeSymbol(st, frame, c);
         if (symbol <= 255) {
             window[c.pos] = static_cast<uint8_t>(symbol);

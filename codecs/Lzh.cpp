@@ -122,6 +122,16 @@ LZH_INLINE unsigned TakeBits(CodecFrame& frame, const uint8_t* window, Cursor& c
     return v;
 }
 
+LZH_INLINE unsigned LzhNextBit(CodecFrame& frame, const uint8_t* window, Cursor& c) {
+    return TakeBits(frame, window, c, 1);
+}
+LZH_INLINE unsigned LzhNextByte(CodecFrame& frame, const uint8_t* window, Cursor& c) {
+    return TakeBits(frame, window, c, 8);
+}
+LZH_INLINE unsigned LzhNextBits(CodecFrame& frame, const uint8_t* window, Cursor& c, unsigned n) {
+    return TakeBits(frame, window, c, n);
+}
+
 void LzhInitTree(LzhState& s) {
     for (int i = 0; i < kSymbols; ++i) {
         s.NodeWeight[i] = 1;
@@ -231,17 +241,17 @@ LZH_INLINE int LzhDecodeSymbol(LzhState& s, CodecFrame& frame, Cursor& c) {
     if (c.LzhBitCount <= 7) LoadByte(frame, s.LzhWindow, c);
     const int32_t* child = s.NodeChild;
     int n = child[e.node];
-    while (n < kNodes) n = child[n + static_cast<int>(TakeBits(frame, s.LzhWindow, c, 1))];  // LzhNextBit
+    while (n < kNodes) n = child[n + static_cast<int>(LzhNextBit(frame, s.LzhWindow, c))];
     int symbol = n - kNodes;
     LzhUpdateTree(s, symbol);
     return symbol;
 }
 
 LZH_INLINE unsigned LzhDecodeDistance(LzhState& s, CodecFrame& frame, Cursor& c) {
-    unsigned b = TakeBits(frame, s.LzhWindow, c, 8);  // LzhNextByte
+    unsigned b = LzhNextByte(frame, s.LzhWindow, c);
     unsigned length = UpperDistanceLength[b];
     unsigned upper = UpperDistance[b];
-    unsigned e = TakeBits(frame, s.LzhWindow, c, length - 2);  // LzhNextBits
+    unsigned e = LzhNextBits(frame, s.LzhWindow, c, length - 2);
     unsigned lower = ((b << (length - 2)) + e) & 63;
     return upper * 64 + lower;
 }
