@@ -23,6 +23,7 @@ constexpr int kMaxCodeLength = 16;
 constexpr size_t kBlockSymbols = 32768;
 constexpr int kHashBits = 15;
 constexpr int kMaxChain = 128;
+constexpr size_t kChainRing = 32768;  // chain links of the last positions (more than a window)
 
 struct Token {
     uint16_t symbol;    // literal byte or 253 + match length
@@ -230,15 +231,15 @@ void WriteBlock(BitWriter& out, const std::vector<Token>& tokens) {
 class MatchFinder {
 public:
     MatchFinder(const uint8_t* data, size_t size)
-        : data_(data), size_(size), head_(size_t{1} << kHashBits, -1), prev_(size, -1) {}
+        : data_(data), size_(size), head_(size_t{1} << kHashBits, -1), prev_(kChainRing, -1) {}
 
     // Inserts every position before pos that is not yet in the chains.
     void InsertUpTo(size_t pos) {
         for (; inserted_ < pos; ++inserted_) {
             if (inserted_ + kMinMatch > size_) continue;
             unsigned h = Hash(inserted_);
-            prev_[inserted_] = head_[h];
-            head_[h] = static_cast<int32_t>(inserted_);
+            prev_[inserted_ % kChainRing] = head_[h];
+            head_[h] = static_cast<int64_t>(inserted_);
         }
     }
 
@@ -249,8 +250,10 @@ public:
         distance = 0;
         if (pos + kMinMatch > size_) return;
         int limit = static_cast<int>(std::min<size_t>(kMaxMatch, size_ - pos));
-        int32_t p = head_[Hash(pos)];
-        for (int chain = 0; p >= 0 && chain < kMaxChain; ++chain, p = prev_[p]) {
+        // Links of positions a window back or more may be overwritten; the
+        // walk stops before it would follow one.
+        int64_t p = head_[Hash(pos)];
+        for (int chain = 0; p >= 0 && chain < kMaxChain; ++chain, p = prev_[static_cast<size_t>(p) % kChainRing]) {
             if (pos - static_cast<size_t>(p) > static_cast<size_t>(kWindow)) break;
             const uint8_t* a = data_ + pos;
             const uint8_t* b = data_ + p;
@@ -274,7 +277,7 @@ private:
 
     const uint8_t* data_;
     size_t size_;
-    std::vector<int32_t> head_, prev_;
+    std::vector<int64_t> head_, prev_;
     size_t inserted_ = 0;
 };
 
