@@ -161,13 +161,20 @@ protected:
 TEST_F(BrowseTest, OpensOnTheInitialDirectoryAndOkReturnsThePathField) {
     SetCurrentDirectoryA("C:\\");
     std::string caption, field, afterTyping;
-    bool readOnly = false;
+    bool readOnly = false, stayedOpen = false;
     Robot robot([&](const BrowseWindows& w) {
         caption = Text(w.caption);
         field = Text(w.edit);
         readOnly = (GetWindowLongA(w.edit, GWL_STYLE) & ES_READONLY) != 0;
         Type(w.edit, "D:\\elsewhere");
         afterTyping = Text(w.edit);
+        // Neither button is the default or the cancel button.
+        for (WPARAM key : {VK_RETURN, VK_ESCAPE}) {
+            PostMessageA(w.edit, WM_KEYDOWN, key, 1);
+            PostMessageA(w.edit, WM_KEYUP, key, 1 | 0xC0000000);
+        }
+        Sleep(300);
+        stayedOpen = IsWindowVisible(w.form) != 0;
         Click(w.ok);
     });
     bool ok = browser_.Execute();
@@ -176,6 +183,7 @@ TEST_F(BrowseTest, OpensOnTheInitialDirectoryAndOkReturnsThePathField) {
     EXPECT_EQ(field, programs_ + "\\TanduFTP");
     EXPECT_TRUE(readOnly);
     EXPECT_EQ(afterTyping, field);
+    EXPECT_TRUE(stayedOpen);
     EXPECT_TRUE(ok);
     EXPECT_EQ(browser_.Directory, programs_ + "\\TanduFTP");
     EXPECT_EQ(CurrentDir(), programs_);  // the process follows the list
