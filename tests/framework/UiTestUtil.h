@@ -13,6 +13,16 @@
 #include "framework/win/Dialogs.h"
 #include "framework/win/Forms.h"
 
+// Shows a form as the foreground window, its focus settled.
+inline void ShowInFront(TForm* form) {
+    form->Show();
+    SetForegroundWindow(form->Handle());
+    for (int i = 0; i < 5; ++i) {
+        Application->ProcessMessages();
+        Sleep(5);
+    }
+}
+
 inline void Pump(int rounds = 5) {
     for (int i = 0; i < rounds; ++i) {
         Application->ProcessMessages();

@@ -43,8 +43,7 @@ TLabel* TitleLabel(TWinControl* parent, int left, int top, TColor color) {
 
 struct Shown {
     explicit Shown(TForm* f) : form(f) {
-        form->Show();
-        Pump();
+        ShowInFront(form);
         form->Repaint();
         Pump();
     }

@@ -165,8 +165,7 @@ struct Wizardish {
         next->OnClick = [this](TObject*) { ++nextClicks; };
         cancel->OnClick = [this](TObject*) { ++cancelClicks; };
         hiddenButton->OnClick = [this](TObject*) { ++hiddenClicks; };
-        form->Show();
-        Pump();
+        ShowInFront(form);
     }
     ~Wizardish() { form->Free(); }
     void Key(UINT msg, WPARAM key) {
@@ -243,7 +242,6 @@ TEST(DialogKeys, AcceleratorsWithAltAndOnButtonsWithout) {
 
 TEST(DialogKeys, RealKeyboardInput) {
     Wizardish w;
-    SetForegroundWindow(w.form->Handle());
     w.user->SetFocus();
     Pump();
     INPUT in[6] = {};
