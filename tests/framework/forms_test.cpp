@@ -259,17 +259,27 @@ TEST(DialogKeys, RealKeyboardInput) {
 }
 
 TEST(ModalForm, ButtonResultCloseBoxAndDisabledOwners) {
+    // Over a stay-on-top form (as the browse dialog over the wizard).
     TForm* other = new TForm(nullptr);
-    other->Show();
+    other->SetFormStyle(fsStayOnTop);
+    ShowInFront(other);
     TForm* dlg = new TForm(nullptr);
     dlg->SetBorderStyle(bsDialog);
     auto* ok = new TButton(dlg);
     ok->SetModalResult(mrOk);
-    bool otherDisabled = false;
-    ok->OnClick = [&](TObject*) { otherDisabled = !IsWindowEnabled(other->Handle()); };
+    bool otherDisabled = false, onTop = false;
+    HWND owner = nullptr;
+    ok->OnClick = [&](TObject*) {
+        otherDisabled = !IsWindowEnabled(other->Handle());
+        onTop = (GetWindowLongPtrA(dlg->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+        owner = GetWindow(dlg->Handle(), GW_OWNER);
+    };
     PostMessageA(ok->Handle(), BM_CLICK, 0, 0);
     EXPECT_EQ(dlg->ShowModal(), mrOk);
     EXPECT_TRUE(otherDisabled);
+    EXPECT_TRUE(onTop);
+    EXPECT_EQ(owner, other->Handle());
+    EXPECT_EQ(GetWindow(dlg->Handle(), GW_OWNER), nullptr);
     EXPECT_TRUE(IsWindowEnabled(other->Handle()));
     EXPECT_FALSE(IsWindowVisible(dlg->Handle()));
 
