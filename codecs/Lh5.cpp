@@ -35,6 +35,7 @@ struct Lh5State {
     uint16_t AuxTable[1u << kAuxTableBits];
     uint16_t TreeLeft[kTreeNodes];
     uint16_t TreeRight[kTreeNodes];
+    unsigned pending;  // window bytes from here on are not yet with the frame
 };
 
 #if defined(__GNUC__)
@@ -45,34 +46,25 @@ struct Lh5State {
 
 // The bit input sits at the top of a 64-bit word: the top 16 bits are
 // Lh5BitBuffer, the bits below them the pending bits of the bytes taken so
-// far (avail counts both). Window bytes from pending to pos have not gone to
-// the frame yet. The hot loop keeps all four in registers; they travel by
-// value.
+// far (avail counts both); with the window's write position, the state that
+// moves with every symbol.
 struct Cursor {
     uint64_t acc;
     unsigned avail;
     unsigned pos;
-    unsigned pending;
 };
 
 // What Lh5Need changes, small enough to come back in registers.
 struct Refilled {
     uint64_t acc;
-    uint32_t avail;
-    uint32_t pending;
+    unsigned avail;
 };
-
-LH5_INLINE unsigned FlushWindow(CodecFrame& frame, const uint8_t* window, unsigned pending, unsigned pos) {
-    if (pos != pending) frame.CodecWriteBytes(window + pending, pos - pending);
-    return pos;
-}
 
 // Brings avail to at least need. Bytes the frame already holds are taken
 // ahead, so a refill still happens exactly when a byte-wise reader would first
 // ask for the byte after them; waiting window bytes go to the frame before
 // it. Once the input is exhausted no byte is asked for and every bit is 0.
-Refilled Lh5Need(CodecFrame& frame, const uint8_t* window, uint64_t acc, unsigned avail, unsigned pos,
-                 unsigned pending, unsigned need) {
+Refilled Lh5Need(CodecFrame& frame, Lh5State& st, uint64_t acc, unsigned avail, unsigned pos, unsigned need) {
     while (avail < need) {
         if (frame.InputExhausted()) {
             avail = 64;  // zeros from here on
@@ -80,7 +72,7 @@ Refilled Lh5Need(CodecFrame& frame, const uint8_t* window, uint64_t acc, unsigne
         }
         size_t buffered = frame.BufferedInput();
         if (buffered == 0) {
-            pending = FlushWindow(frame, window, pending, pos);
+            FlushWindow(frame, st.Lh5Window, st.pending, pos);
             acc |= static_cast<uint64_t>(frame.CodecReadByte()) << (56 - avail);
             avail += 8;
             continue;
@@ -90,20 +82,20 @@ Refilled Lh5Need(CodecFrame& frame, const uint8_t* window, uint64_t acc, unsigne
         acc |= frame.TakeBufferedInput(0, k) << (64 - avail - 8 * k);
         avail += 8 * k;
     }
-    return {acc, avail, pending};
+    return {acc, avail};
 }
 
-LH5_INLINE void Lh5Ensure(CodecFrame& frame, const uint8_t* window, Cursor& c, unsigned need) {
-    if (c.avail >= need) return;
+LH5_INLINE void Lh5Ensure(CodecFrame& frame, Lh5State& st, uint64_t& acc, unsigned& avail, unsigned pos,
+                          unsigned need) {
+    if (avail >= need) return;
     if (frame.BufferedInput() >= 8 && !frame.InputExhausted()) {
-        unsigned k = (64 - c.avail) / 8;
-        c.acc |= frame.TakeBufferedInput(0, k) << (64 - c.avail - 8 * k);
-        c.avail += 8 * k;
+        unsigned k = (64 - avail) / 8;
+        acc |= frame.TakeBufferedInput(0, k) << (64 - avail - 8 * k);
+        avail += 8 * k;
     } else {
-        Refilled r = Lh5Need(frame, window, c.acc, c.avail, c.pos, c.pending, need);
-        c.acc = r.acc;
-        c.avail = r.avail;
-        c.pending = r.pending;
+        Refilled r = Lh5Need(frame, st, acc, avail, pos, need);
+        acc = r.acc;
+        avail = r.avail;
     }
 }
 
@@ -111,11 +103,11 @@ LH5_INLINE void Lh5Ensure(CodecFrame& frame, const uint8_t* window, Cursor& c, u
 // through memory.
 struct Lh5BitReader {
     CodecFrame& frame;
-    const uint8_t* window;
+    Lh5State& st;
     Cursor c;
 
     void Lh5FillBits(unsigned n) {
-        Lh5Ensure(frame, window, c, 16 + n);
+        Lh5Ensure(frame, st, c.acc, c.avail, c.pos, 16 + n);
         c.acc <<= n;
         c.avail -= n;
     }
@@ -244,7 +236,7 @@ void Lh5ReadSymbolLengths(Lh5State& st, Lh5BitReader& in) {
 }
 
 // Reads a block header; gives the block's symbol count (0 meaning 65536).
-unsigned ReadBlockHeader(Lh5State& st, Lh5BitReader& in) {
+unsigned ReadBlockHeaderBits(Lh5State& st, Lh5BitReader& in) {
     unsigned BlockRemaining = in.Lh5TakeBits(16);
     Lh5ReadAuxLengths(st, in, kLengthSymbols, 5, 3);
     Lh5ReadSymbolLengths(st, in);
@@ -252,43 +244,61 @@ unsigned ReadBlockHeader(Lh5State& st, Lh5BitReader& in) {
     return BlockRemaining;
 }
 
-LH5_INLINE void Lh5FillBits(CodecFrame& frame, const uint8_t* window, Cursor& c, unsigned n) {
-    Lh5Ensure(frame, window, c, 16 + n);
-    c.acc <<= n;
-    c.avail -= n;
+struct BlockStart {
+    uint64_t acc;
+    unsigned avail;
+    unsigned BlockRemaining;
+};
+
+// The block header, with the bit input passed in and out by value so that the
+// caller's copy never leaves its registers. What the frame would have
+// written before a bad table is written first.
+BlockStart ReadBlockHeader(CodecFrame& frame, Lh5State& st, uint64_t acc, unsigned avail, unsigned pos) {
+    FlushWindow(frame, st.Lh5Window, st.pending, pos);
+    Lh5BitReader in{frame, st, Cursor{acc, avail, pos}};
+    unsigned count = ReadBlockHeaderBits(st, in);
+    return {in.c.acc, in.c.avail, count};
+}
+
+LH5_INLINE void Lh5FillBits(CodecFrame& frame, Lh5State& st, uint64_t& acc, unsigned& avail, unsigned pos,
+                            unsigned n) {
+    Lh5Ensure(frame, st, acc, avail, pos, 16 + n);
+    acc <<= n;
+    avail -= n;
 }
 
 // A code longer than its table is walked with the buffer bits that follow the
 // table's bits, before any of the code is consumed; the whole code is then
 // consumed at once, which takes the same bytes in the same order.
-LH5_INLINE unsigned Lh5DecodeSymbol(const Lh5State& st, CodecFrame& frame, Cursor& c) {
-    unsigned e = st.SymbolTable[c.acc >> (64 - kSymbolTableBits)];
+LH5_INLINE unsigned Lh5DecodeSymbol(Lh5State& st, CodecFrame& frame, uint64_t& acc, unsigned& avail, unsigned pos) {
+    unsigned e = st.SymbolTable[acc >> (64 - kSymbolTableBits)];
     unsigned symbol = e & kValueMask, length = e >> kLengthShift;
     if (symbol >= kSymbols) {
-        symbol = WalkTree(st, symbol, kSymbols, static_cast<unsigned>(c.acc >> 48), 1u << 3);
+        symbol = WalkTree(st, symbol, kSymbols, static_cast<unsigned>(acc >> 48), 1u << 3);
         length = st.SymbolLength[symbol];
     }
-    Lh5FillBits(frame, st.Lh5Window, c, length);
+    Lh5FillBits(frame, st, acc, avail, pos, length);
     return symbol;
 }
 
-LH5_INLINE unsigned Lh5DecodeDistance(const Lh5State& st, CodecFrame& frame, Cursor& c) {
-    unsigned e = st.AuxTable[c.acc >> (64 - kAuxTableBits)];
+LH5_INLINE unsigned Lh5DecodeDistance(Lh5State& st, CodecFrame& frame, uint64_t& acc, unsigned& avail,
+                                      unsigned pos) {
+    unsigned e = st.AuxTable[acc >> (64 - kAuxTableBits)];
     unsigned j = e & kValueMask, length = e >> kLengthShift;
     if (j >= kSlots) {
-        j = WalkTree(st, j, kSlots, static_cast<unsigned>(c.acc >> 48), 1u << 7);
+        j = WalkTree(st, j, kSlots, static_cast<unsigned>(acc >> 48), 1u << 7);
         length = st.AuxLength[j];
     }
     if (j <= 1) {
-        Lh5FillBits(frame, st.Lh5Window, c, length);
+        Lh5FillBits(frame, st, acc, avail, pos, length);
         return j;
     }
     // The slot's code and its j - 1 offset bits, taken together.
     unsigned total = length + j - 1;
-    Lh5Ensure(frame, st.Lh5Window, c, 16 + total);
-    unsigned offset = static_cast<unsigned>((c.acc << length) >> (64 - (j - 1)));
-    c.acc <<= total;
-    c.avail -= total;
+    Lh5Ensure(frame, st, acc, avail, pos, 16 + total);
+    unsigned offset = static_cast<unsigned>((acc << length) >> (64 - (j - 1)));
+    acc <<= total;
+    avail -= total;
     return (1u << (j - 1)) + offset;
 }
 
@@ -298,38 +308,31 @@ void Lh5Expand(CodecFrame& frame, int32_t count) {
     if (count == 0) return;
     auto state = std::make_unique<Lh5State>();
     Lh5State& st = *state;
-    uint8_t* window = st.Lh5Window;
-    std::memset(window, 0x20, kWindowSize);
-    Cursor c{0, 16, 0, 0};
-    Lh5FillBits(frame, window, c, 16);
+    std::memset(st.Lh5Window, 0x20, kWindowSize);
+    st.pending = 0;
+    // The cursor's parts as plain locals: the hot loop keeps them in registers.
+    uint64_t acc = 0;
+    unsigned avail = 16, pos = 0;
+    Lh5FillBits(frame, st, acc, avail, pos, 16);
     unsigned BlockRemaining = 0;
-    int64_t written = 0;
-    while (written < count) {
+    for (int64_t remaining = count; remaining > 0;) {
         if (BlockRemaining == 0) {
-            // What the frame would have written before a bad table is written.
-            c.pending = FlushWindow(frame, window, c.pending, c.pos);
-            Lh5BitReader in{frame, window, c};
-            BlockRemaining = ReadBlockHeader(st, in);
-            c = in.c;
+            BlockStart b = ReadBlockHeader(frame, st, acc, avail, pos);
+            acc = b.acc;
+            avail = b.avail;
+            BlockRemaining = b.BlockRemaining;
         }
         BlockRemaining = (BlockRemaining - 1) & 0xFFFF;  // 0 thus gives 65536 symbols
-        unsigned symbol = Lh5DecodeSymbol(st, frame, c);
+        unsigned symbol = Lh5DecodeSymbol(st, frame, acc, avail, pos);
         if (symbol <= 255) {
-            window[c.pos] = static_cast<uint8_t>(symbol);
-            if (++c.pos == kWindowSize) {
-                FlushWindow(frame, window, c.pending, c.pos);
-                c.pos = c.pending = 0;
-            }
-            ++written;
+            pos = PutByte<kWindowSize>(frame, st.Lh5Window, pos, st.pending, static_cast<uint8_t>(symbol));
+            --remaining;
             continue;
         }
         unsigned length = symbol - 253;
-        unsigned d = Lh5DecodeDistance(st, frame, c);
-        OutputWindow<kWindowSize> out{frame, window, c.pos, c.pending};
-        out.CopyMatch(d, length);
-        c.pos = out.pos;
-        c.pending = out.pending;
-        written += length;
+        unsigned d = Lh5DecodeDistance(st, frame, acc, avail, pos);
+        pos = CopyMatch<kWindowSize>(frame, st.Lh5Window, pos, st.pending, d, length);
+        remaining -= length;
     }
-    FlushWindow(frame, window, c.pending, c.pos);
+    FlushWindow(frame, st.Lh5Window, st.pending, pos);
 }

@@ -64,6 +64,7 @@ struct LzhState {
     TopEntry top[1u << kTopBits];
     uint8_t readByTop[kNodes];             // the table read this node's child
     bool topValid;
+    unsigned pending;                      // window bytes from here on are not yet with the frame
 };
 
 #if defined(__GNUC__)
@@ -74,32 +75,35 @@ struct LzhState {
 
 // The bit reader and the window's write position, kept by value so that the
 // hot loop holds them in registers. The next LzhBitCount bits stand at the
-// top of the 16-bit LzhBitBuffer. Window bytes from pending to pos have not
-// gone to the frame yet.
+// top of the 16-bit LzhBitBuffer.
 struct Cursor {
     uint32_t LzhBitBuffer;
     uint32_t LzhBitCount;
     uint32_t pos;
-    uint32_t pending;
+};
+
+// What a refilling load changes, small enough to come back in registers.
+struct Loaded {
+    uint32_t LzhBitBuffer;
+    uint32_t LzhBitCount;
 };
 
 // A byte for the bit reader when the frame must refill first: the bytes
 // waiting in the window go to the frame before that.
-Cursor LzhLoadRefill(CodecFrame& frame, const uint8_t* window, Cursor c) {
-    if (c.pos != c.pending) frame.CodecWriteBytes(window + c.pending, c.pos - c.pending);
-    c.pending = c.pos;
+Loaded LzhLoadRefill(CodecFrame& frame, LzhState& s, uint32_t buffer, uint32_t count, unsigned pos) {
+    FlushWindow(frame, s.LzhWindow, s.pending, pos);
     unsigned b = frame.CodecReadByte();
     if (frame.InputExhausted()) b = 0;
-    c.LzhBitBuffer |= b << (8 - c.LzhBitCount);
-    c.LzhBitCount += 8;
-    return c;
+    return {buffer | b << (8 - count), count + 8};
 }
 
 // One byte into the bit reader; a byte that comes with InputExhausted set
 // counts as 0.
-LZH_INLINE void LoadByte(CodecFrame& frame, const uint8_t* window, Cursor& c) {
+LZH_INLINE void LoadByte(CodecFrame& frame, LzhState& s, Cursor& c) {
     if (frame.BufferedInput() == 0) {
-        c = LzhLoadRefill(frame, window, c);
+        Loaded l = LzhLoadRefill(frame, s, c.LzhBitBuffer, c.LzhBitCount, c.pos);
+        c.LzhBitBuffer = l.LzhBitBuffer;
+        c.LzhBitCount = l.LzhBitCount;
         return;
     }
     unsigned b = frame.CodecReadByte();
@@ -110,26 +114,22 @@ LZH_INLINE void LoadByte(CodecFrame& frame, const uint8_t* window, Cursor& c) {
 
 // Before each take a byte is loaded whenever 8 bits or fewer are left, so the
 // input is read in exactly the same steps whatever is done with the bits.
-LZH_INLINE void Load(CodecFrame& frame, const uint8_t* window, Cursor& c) {
-    if (c.LzhBitCount <= 8) LoadByte(frame, window, c);
+LZH_INLINE void Load(CodecFrame& frame, LzhState& s, Cursor& c) {
+    if (c.LzhBitCount <= 8) LoadByte(frame, s, c);
 }
 
-LZH_INLINE unsigned TakeBits(CodecFrame& frame, const uint8_t* window, Cursor& c, unsigned n) {
-    Load(frame, window, c);
+LZH_INLINE unsigned TakeBits(CodecFrame& frame, LzhState& s, Cursor& c, unsigned n) {
+    Load(frame, s, c);
     unsigned v = c.LzhBitBuffer >> (16 - n);
     c.LzhBitBuffer = (c.LzhBitBuffer << n) & 0xFFFF;
     c.LzhBitCount -= n;
     return v;
 }
 
-LZH_INLINE unsigned LzhNextBit(CodecFrame& frame, const uint8_t* window, Cursor& c) {
-    return TakeBits(frame, window, c, 1);
-}
-LZH_INLINE unsigned LzhNextByte(CodecFrame& frame, const uint8_t* window, Cursor& c) {
-    return TakeBits(frame, window, c, 8);
-}
-LZH_INLINE unsigned LzhNextBits(CodecFrame& frame, const uint8_t* window, Cursor& c, unsigned n) {
-    return TakeBits(frame, window, c, n);
+LZH_INLINE unsigned LzhNextBit(CodecFrame& frame, LzhState& s, Cursor& c) { return TakeBits(frame, s, c, 1); }
+LZH_INLINE unsigned LzhNextByte(CodecFrame& frame, LzhState& s, Cursor& c) { return TakeBits(frame, s, c, 8); }
+LZH_INLINE unsigned LzhNextBits(CodecFrame& frame, LzhState& s, Cursor& c, unsigned n) {
+    return TakeBits(frame, s, c, n);
 }
 
 void LzhInitTree(LzhState& s) {
@@ -234,24 +234,24 @@ LZH_INLINE void LzhUpdateTree(LzhState& s, int symbol) {
 // after them; between the two nothing else touches the frame.
 LZH_INLINE int LzhDecodeSymbol(LzhState& s, CodecFrame& frame, Cursor& c) {
     if (!s.topValid) BuildTop(s);
-    Load(frame, s.LzhWindow, c);
+    Load(frame, s, c);
     TopEntry e = s.top[c.LzhBitBuffer >> (16 - kTopBits)];
     c.LzhBitBuffer = (c.LzhBitBuffer << e.bits) & 0xFFFF;
     c.LzhBitCount -= e.bits;
-    if (c.LzhBitCount <= 7) LoadByte(frame, s.LzhWindow, c);
+    if (c.LzhBitCount <= 7) LoadByte(frame, s, c);
     const int32_t* child = s.NodeChild;
     int n = child[e.node];
-    while (n < kNodes) n = child[n + static_cast<int>(LzhNextBit(frame, s.LzhWindow, c))];
+    while (n < kNodes) n = child[n + static_cast<int>(LzhNextBit(frame, s, c))];
     int symbol = n - kNodes;
     LzhUpdateTree(s, symbol);
     return symbol;
 }
 
 LZH_INLINE unsigned LzhDecodeDistance(LzhState& s, CodecFrame& frame, Cursor& c) {
-    unsigned b = LzhNextByte(frame, s.LzhWindow, c);
+    unsigned b = LzhNextByte(frame, s, c);
     unsigned length = UpperDistanceLength[b];
     unsigned upper = UpperDistance[b];
-    unsigned e = LzhNextBits(frame, s.LzhWindow, c, length - 2);
+    unsigned e = LzhNextBits(frame, s, c, length - 2);
     unsigned lower = ((b << (length - 2)) + e) & 63;
     return upper * 64 + lower;
 }
@@ -264,31 +264,23 @@ void LzhExpand(CodecFrame& frame, int32_t count) {
     LzhState& s = *state;
     LzhInitTree(s);
     s.topValid = false;
-    uint8_t* window = s.LzhWindow;
     // Positions 0..4035 are the spaces that the compressor also starts from.
     // A sound stream never reads 4036..4095 before writing them; they start as
     // spaces too, so that any stream expands the same way on every run.
-    std::memset(window, 0x20, kWindowSize);
-    Cursor c{0, 0, kWindowSize - kMaxMatch, kWindowSize - kMaxMatch};
-    int64_t written = 0;
-    while (written < count) {
+    std::memset(s.LzhWindow, 0x20, kWindowSize);
+    s.pending = kWindowSize - kMaxMatch;
+    Cursor c{0, 0, kWindowSize - kMaxMatch};
+    for (int64_t remaining = count; remaining > 0;) {
         int symbol = LzhDecodeSymbol(s, frame, c);
         if (symbol < 256) {
-            window[c.pos] = static_cast<uint8_t>(symbol);
-            if (++c.pos == kWindowSize) {
-                frame.CodecWriteBytes(window + c.pending, c.pos - c.pending);
-                c.pos = c.pending = 0;
-            }
-            ++written;
+            c.pos = PutByte<kWindowSize>(frame, s.LzhWindow, c.pos, s.pending, static_cast<uint8_t>(symbol));
+            --remaining;
             continue;
         }
         unsigned d = LzhDecodeDistance(s, frame, c);
         unsigned length = static_cast<unsigned>(symbol - 253);
-        OutputWindow<kWindowSize> out{frame, window, c.pos, c.pending};
-        out.CopyMatch(d, length);
-        c.pos = out.pos;
-        c.pending = out.pending;
-        written += length;
+        c.pos = CopyMatch<kWindowSize>(frame, s.LzhWindow, c.pos, s.pending, d, length);
+        remaining -= length;
     }
-    if (c.pos != c.pending) frame.CodecWriteBytes(window + c.pending, c.pos - c.pending);
+    FlushWindow(frame, s.LzhWindow, s.pending, c.pos);
 }
