@@ -4,6 +4,7 @@
 #include <string>
 
 #include "framework/win/FileCtrl.h"
+#include "tests/WinTestUtil.h"
 
 namespace {
 
@@ -11,28 +12,10 @@ namespace {
 class TempDir : public ::testing::Test {
 protected:
     void SetUp() override {
-        char temp[MAX_PATH];
-        GetTempPathA(MAX_PATH, temp);
-        root_ = std::string(temp) + "zoak-filectrl-" + std::to_string(GetCurrentProcessId());
+        root_ = testutil::TempRoot("zoak-filectrl");
         ASSERT_TRUE(CreateDirectoryA(root_.c_str(), nullptr));
     }
-    void TearDown() override { RemoveTree(root_); }
-
-    static void RemoveTree(const std::string& dir) {
-        WIN32_FIND_DATAA fd;
-        HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &fd);
-        if (h != INVALID_HANDLE_VALUE) {
-            do {
-                std::string name = fd.cFileName;
-                if (name == "." || name == "..") continue;
-                std::string path = dir + "\\" + name;
-                if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveTree(path);
-                else DeleteFileA(path.c_str());
-            } while (FindNextFileA(h, &fd));
-            FindClose(h);
-        }
-        RemoveDirectoryA(dir.c_str());
-    }
+    void TearDown() override { testutil::RemoveTree(root_); }
 
     std::string ReadAll(const std::string& path) {
         std::string data;

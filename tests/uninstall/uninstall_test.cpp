@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "payload/untandu/Uninstall.h"
+#include "tests/WinTestUtil.h"
 
 namespace {
 
@@ -40,27 +41,6 @@ void WriteText(const std::string& path, const std::string& text) {
 void MakeDirs(const std::string& dir) {
     for (size_t i = 3; i <= dir.size(); ++i)
         if (i == dir.size() || dir[i] == '\\') CreateDirectoryA(dir.substr(0, i).c_str(), nullptr);
-}
-
-// Removes a test's own tree; only ever called on folders the test made.
-void RemoveTree(const std::string& dir) {
-    WIN32_FIND_DATAA fd;
-    HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &fd);
-    if (h != INVALID_HANDLE_VALUE) {
-        do {
-            std::string name = fd.cFileName;
-            if (name == "." || name == "..") continue;
-            std::string path = dir + "\\" + name;
-            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                RemoveTree(path);
-            } else {
-                SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-                DeleteFileA(path.c_str());
-            }
-        } while (FindNextFileA(h, &fd));
-        FindClose(h);
-    }
-    RemoveDirectoryA(dir.c_str());
 }
 
 bool KeyExists(HKEY root, const std::string& key) {
@@ -232,7 +212,7 @@ public:
     ~FakeInstall() {
         for (HANDLE h : held) CloseHandle(h);
         for (const std::string& s : shortcuts) DeleteFileA(s.c_str());
-        RemoveTree(root);
+        testutil::RemoveTree(root);
         RegDeleteKeyA(HKEY_LOCAL_MACHINE, kUninstallKey.c_str());
         RegDeleteKeyA(HKEY_LOCAL_MACHINE, kAppPathsKey.c_str());
         RegDeleteKeyA(HKEY_CURRENT_USER, kCredentialsKey);
