@@ -186,10 +186,10 @@ void TDirectoryListBox::SetDrive(char drive) {
     drive = LowerDrive(drive);
     if (drive == drive_) return;
     // The drive's own current directory (its root when it has none).
-    char spec[3] = {static_cast<char>(std::toupper(static_cast<unsigned char>(drive))), ':', 0};
+    char drivePath[3] = {static_cast<char>(std::toupper(static_cast<unsigned char>(drive))), ':', 0};
     char full[MAX_PATH + 1] = {};
-    DWORD n = GetFullPathNameA(spec, sizeof full, full, nullptr);
-    SetDirectory(n > 0 && n < sizeof full ? std::string(full, n) : std::string(spec) + "\\");
+    DWORD n = GetFullPathNameA(drivePath, sizeof full, full, nullptr);
+    SetDirectory(n > 0 && n < sizeof full ? std::string(full, n) : std::string(drivePath) + "\\");
 }
 
 void TDirectoryListBox::ReadDirectory() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/setup/robot/Robot.h"
+#include "tests/setup/robot/RobotSteps.h"
 
 using namespace robot;
 
@@ -274,18 +275,6 @@ void MakeDir(const std::string& path) { CreateDirectoryA(path.c_str(), nullptr);
 
 // Runs the steps of a scenario; a robot error fails the test with a
 // screenshot, and the checks after it are skipped.
-bool Steps(const std::function<void()>& steps) {
-    try {
-        steps();
-        return true;
-    } catch (const RobotError& e) {
-        const char* out = std::getenv("ROBOT_OUT");
-        Screenshot(WinPath(out ? out : ".") + "\\failure.bmp");
-        ADD_FAILURE() << e.what;
-        return false;
-    }
-}
-
 RECT Rect(int l, int t, int w, int h) { return RECT{l, t, l + w, t + h}; }
 std::string Str(const RECT& r) {
     return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.right - r.left) +

@@ -52,8 +52,8 @@ def main(argv):
     index = {"NON": 0, "RLE": 1}[method]
     entries = []
     total = 0
-    for spec in rest:
-        name, path = spec.split("=", 1)
+    for arg in rest:
+        name, path = arg.split("=", 1)
         with open(path, "rb") as f:
             data = f.read()
         stored = rle(data) if index == 1 else data

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/setup/robot/Robot.h"
+#include "tests/setup/robot/RobotSteps.h"
 
 using namespace robot;
 
@@ -131,18 +132,6 @@ Boxes Uninstall(bool yes) {
     if (!uninstaller.WaitExit(15000)) throw RobotError{"the uninstaller did not end"};
     boxes.exitCode = uninstaller.ExitCode();
     return boxes;
-}
-
-bool Steps(const std::function<void()>& steps) {
-    try {
-        steps();
-        return true;
-    } catch (const RobotError& e) {
-        const char* out = std::getenv("ROBOT_OUT");
-        Screenshot(WinPath(out ? out : ".") + "\\failure.bmp");
-        ADD_FAILURE() << e.what;
-        return false;
-    }
 }
 
 class UninstallE2E : public testing::Test {
