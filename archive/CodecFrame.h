@@ -75,6 +75,28 @@ public:
         return (n == 8 ? 0 : value << (8 * n)) | (next8 >> (64 - 8 * n));
     }
 
+    // For a decoder that keeps its bits at the top of a 64-bit word, the
+    // `count` (below 64) valid ones first: ORs the next 8 buffered bytes in
+    // below them and takes as many whole bytes as fit; gives the new count,
+    // 56 to 63. The bits past it belong to the next byte, which the next call
+    // ORs in again, unchanged. Needs BufferedInput() >= 8.
+    unsigned TopUpBits(uint64_t& acc, unsigned count) {
+        const uint8_t* p = inPos_;
+        uint64_t next8 = uint64_t{p[0]} << 56 | uint64_t{p[1]} << 48 | uint64_t{p[2]} << 40 |
+                         uint64_t{p[3]} << 32 | uint64_t{p[4]} << 24 | uint64_t{p[5]} << 16 |
+                         uint64_t{p[6]} << 8 | uint64_t{p[7]};
+        unsigned k = (63 - count) >> 3;
+        if (mixInput_) {
+            uint32_t m = uint32_t{keyBytes_[keyPos_]} << 24 | uint32_t{keyBytes_[(keyPos_ + 1) & 3]} << 16 |
+                         uint32_t{keyBytes_[(keyPos_ + 2) & 3]} << 8 | keyBytes_[(keyPos_ + 3) & 3];
+            next8 ^= uint64_t{m} << 32 | m;
+            keyPos_ = (keyPos_ + k) & 3;
+        }
+        acc |= next8 >> count;
+        inPos_ += k;
+        return count + 8 * k;
+    }
+
     void CodecWriteByte(uint8_t b) {
         if (outPos_ == outStop_) MakeRoom();
         *outPos_++ = b;

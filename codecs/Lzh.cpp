@@ -16,6 +16,12 @@ constexpr int kSymbols = 314;
 constexpr int kNodes = 2 * kSymbols - 1;  // 627; a child value of kNodes or more is a leaf
 constexpr int kRoot = kNodes - 1;
 constexpr uint32_t kRebuildWeight = 0x8000;
+// The root's parent here is an end node that is its own parent, whose weight
+// is reset for every symbol and never reaches its neighbour's: the update can
+// run a fixed number of levels without testing for the root.
+constexpr int kEnd = kNodes + kSymbols;
+constexpr int kScratch = kEnd + 1;  // takes the parent stores that a leaf has no use for
+constexpr int kUnrolledLevels = 8;
 
 struct UpperDistanceTables {
     std::array<uint8_t, 256> UpperDistance{};
@@ -47,82 +53,81 @@ constexpr const std::array<uint8_t, 256>& UpperDistanceLength = kTables.UpperDis
 // the tree, which changes far less often than the rest: a table gives the
 // node they reach (or the leaf on the way) in one lookup. It is built again
 // once a swap touches a node whose child it read, or the tree is rebuilt.
-constexpr unsigned kTopBits = 6;
+constexpr unsigned kTopBits = 7;
 
 struct TopEntry {
     int16_t node;  // the node reached
     uint8_t bits;  // after this many bits: kTopBits, or fewer at a leaf
 };
 
-// Weights never pass 32768 and node numbers never 940, so 16 bits would do;
+// Weights never pass 32768 and node numbers never 942, so 16 bits would do;
 // 32-bit entries are simply faster to load and store on the hot paths.
 struct LzhState {
-    uint32_t NodeWeight[kNodes + 1];       // [kNodes] = 0xFFFF stops the upward searches
+    uint32_t NodeWeight[kEnd + 2];  // from [kNodes] on 0xFFFF, which stops the upward searches
     int32_t NodeChild[kNodes];
-    int32_t NodeParent[kNodes + kSymbols]; // [kNodes + s]: the leaf of symbol s
+    int32_t NodeParent[kEnd + 2];   // [kNodes + s]: the leaf of symbol s
     uint8_t LzhWindow[kWindowSize];
     TopEntry top[1u << kTopBits];
-    uint8_t readByTop[kNodes];             // the table read this node's child
+    uint8_t readByTop[kNodes];      // the table read this node's child
     bool topValid;
-    unsigned pending;                      // window bytes from here on are not yet with the frame
+    unsigned pending;               // window bytes from here on are not yet with the frame
 };
 
 #if defined(__GNUC__)
 #define LZH_INLINE inline __attribute__((always_inline))
+#define LZH_NOINLINE __attribute__((noinline))
 #else
 #define LZH_INLINE inline
+#define LZH_NOINLINE
 #endif
 
-// The bit reader and the window's write position, kept by value so that the
-// hot loop holds them in registers. The next LzhBitCount bits stand at the
-// top of the 16-bit LzhBitBuffer.
+// The bit input and the window's write position, kept by value so that the
+// hot loop holds them in registers. The next `count` bits of the stream stand
+// at the top of `acc`.
 struct Cursor {
-    uint32_t LzhBitBuffer;
-    uint32_t LzhBitCount;
-    uint32_t pos;
+    uint64_t acc;
+    unsigned count;
+    unsigned pos;
 };
 
-// What a refilling load changes, small enough to come back in registers.
-struct Loaded {
-    uint32_t LzhBitBuffer;
-    uint32_t LzhBitCount;
-};
+// A symbol is decoded in one go from bits already taken when its code is at
+// most kMaxFastCode bits (the tree's weights keep codes far shorter), and it
+// then takes at most kMaxFastCode + 14 bits with its distance. With 8 more
+// bits in hand, a byte-wise reader, which asks for a byte whenever 8 or fewer
+// are left, would not reach past the frame's buffered input within the
+// symbol: no refill, and so nothing the outside sees, can fall inside it.
+constexpr unsigned kMaxFastCode = 26;
+constexpr unsigned kFastNeed = kMaxFastCode + 14 + 8;
 
-// A byte for the bit reader when the frame must refill first: the bytes
-// waiting in the window go to the frame before that.
-Loaded LzhLoadRefill(CodecFrame& frame, LzhState& s, uint32_t buffer, uint32_t count, unsigned pos) {
-    FlushWindow(frame, s.LzhWindow, s.pending, pos);
-    unsigned b = frame.CodecReadByte();
-    if (frame.InputExhausted()) b = 0;
-    return {buffer | b << (8 - count), count + 8};
-}
-
-// One byte into the bit reader; a byte that comes with InputExhausted set
-// counts as 0.
-LZH_INLINE void LoadByte(CodecFrame& frame, LzhState& s, Cursor& c) {
-    if (frame.BufferedInput() == 0) {
-        Loaded l = LzhLoadRefill(frame, s, c.LzhBitBuffer, c.LzhBitCount, c.pos);
-        c.LzhBitBuffer = l.LzhBitBuffer;
-        c.LzhBitCount = l.LzhBitCount;
-        return;
+// Tops the bits up from the frame's buffered input unless it is flagged
+// exhausted; true when a whole symbol can be decoded from them.
+LZH_INLINE bool LzhFastReady(CodecFrame& frame, Cursor& c) {
+    if (frame.BufferedInput() >= 8 && !frame.InputExhausted()) {
+        c.count = frame.TopUpBits(c.acc, c.count);
+        return true;
     }
-    unsigned b = frame.CodecReadByte();
-    if (frame.InputExhausted()) b = 0;
-    c.LzhBitBuffer |= b << (8 - c.LzhBitCount);
-    c.LzhBitCount += 8;
+    return c.count >= kFastNeed;
 }
 
-// Before each take a byte is loaded whenever 8 bits or fewer are left, so the
-// input is read in exactly the same steps whatever is done with the bits.
-LZH_INLINE void Load(CodecFrame& frame, LzhState& s, Cursor& c) {
-    if (c.LzhBitCount <= 8) LoadByte(frame, s, c);
+// The byte-wise reader, for symbols near the end of the buffered input: a
+// byte whenever 8 or fewer bits are left, through CodecReadByte, so that
+// refills, their progress calls and the InputExhausted flag fall exactly where
+// they would. Window bytes waiting go to the frame before a refill. A top-up
+// may have left this byte's first bits below count already: a byte from the
+// same buffer, never one flagged exhausted, so ORing it in again is harmless.
+LZH_NOINLINE void LzhLoadByte(CodecFrame& frame, LzhState& s, Cursor& c) {
+    if (frame.BufferedInput() == 0) FlushWindow(frame, s.LzhWindow, s.pending, c.pos);
+    unsigned b = frame.CodecReadByte();
+    if (frame.InputExhausted()) b = 0;
+    c.acc |= static_cast<uint64_t>(b) << (56 - c.count);
+    c.count += 8;
 }
 
 LZH_INLINE unsigned TakeBits(CodecFrame& frame, LzhState& s, Cursor& c, unsigned n) {
-    Load(frame, s, c);
-    unsigned v = c.LzhBitBuffer >> (16 - n);
-    c.LzhBitBuffer = (c.LzhBitBuffer << n) & 0xFFFF;
-    c.LzhBitCount -= n;
+    if (c.count <= 8) LzhLoadByte(frame, s, c);
+    unsigned v = static_cast<unsigned>(c.acc >> (64 - n));
+    c.acc <<= n;
+    c.count -= n;
     return v;
 }
 
@@ -143,8 +148,11 @@ void LzhInitTree(LzhState& s) {
         s.NodeChild[j] = i;
         s.NodeParent[i] = s.NodeParent[i + 1] = j;
     }
-    s.NodeWeight[kNodes] = 0xFFFF;
-    s.NodeParent[kRoot] = 0;
+    for (int i = kNodes; i < kEnd; ++i) s.NodeWeight[i] = 0xFFFF;
+    s.NodeParent[kRoot] = kEnd;
+    s.NodeParent[kEnd] = kEnd;
+    s.NodeWeight[kEnd] = 0;
+    s.NodeWeight[kEnd + 1] = 0xFFFFFFFF;
 }
 
 // Halves the leaf weights and builds the tree anew from them.
@@ -197,57 +205,95 @@ void BuildTop(LzhState& s) {
     s.topValid = true;
 }
 
+// Exchanges the subtrees at n and at the highest node still lighter than w,
+// n's new weight, and gives that node, which now holds the symbol's side.
+LZH_INLINE int LzhSwap(LzhState& s, int n, unsigned w) {
+    // The weights are sorted, so how many of the next four are lighter than
+    // w says how far the run goes, when it ends among them.
+    int l = n + 1;
+    for (;;) {
+        const uint32_t* p = s.NodeWeight + l + 1;
+        int k = (p[0] < w) + (p[1] < w) + (p[2] < w) + (p[3] < w);
+        l += k;
+        if (k < 4) break;
+    }
+    if (s.readByTop[n] | s.readByTop[l]) s.topValid = false;
+    s.NodeWeight[n] = s.NodeWeight[l];
+    s.NodeWeight[l] = w;
+    int a = s.NodeChild[n];
+    s.NodeParent[a] = l;
+    s.NodeParent[a < kNodes ? a + 1 : kScratch] = l;
+    int b = s.NodeChild[l];
+    s.NodeChild[l] = a;
+    s.NodeParent[b] = n;
+    s.NodeParent[b < kNodes ? b + 1 : kScratch] = n;
+    s.NodeChild[n] = b;
+    return l;
+}
+
+LZH_INLINE int LzhUpdateLevel(LzhState& s, int n) {
+    unsigned w = s.NodeWeight[n] + 1;
+    if (w > s.NodeWeight[n + 1]) n = LzhSwap(s, n, w);
+    else s.NodeWeight[n] = w;
+    return s.NodeParent[n];
+}
+
 LZH_INLINE void LzhUpdateTree(LzhState& s, int symbol) {
     if (s.NodeWeight[kRoot] == kRebuildWeight) {
         LzhRebuildTree(s);
         s.topValid = false;
     }
+    s.NodeWeight[kEnd] = 0;
     int n = s.NodeParent[symbol + kNodes];
-    do {
-        unsigned w = ++s.NodeWeight[n];
-        if (w > s.NodeWeight[n + 1]) {
-            // Swap the subtrees at n and at the highest node still lighter than w.
-            int l = n + 1;
-            while (s.NodeWeight[l + 1] < w) ++l;
-            if (s.readByTop[n] | s.readByTop[l]) s.topValid = false;
-            s.NodeWeight[n] = s.NodeWeight[l];
-            s.NodeWeight[l] = w;
-            int a = s.NodeChild[n];
-            s.NodeParent[a] = l;
-            if (a < kNodes) s.NodeParent[a + 1] = l;
-            int b = s.NodeChild[l];
-            s.NodeChild[l] = a;
-            s.NodeParent[b] = n;
-            if (b < kNodes) s.NodeParent[b + 1] = n;
-            s.NodeChild[n] = b;
-            n = l;
-        }
-        n = s.NodeParent[n];
-    } while (n != 0);
+    // Most codes are shorter than the unrolled levels; the rest of those then
+    // step on the end node, which costs no branch that could be mispredicted.
+#pragma GCC unroll 8
+    for (int i = 0; i < kUnrolledLevels; ++i) n = LzhUpdateLevel(s, n);
+    while (n != kEnd) n = LzhUpdateLevel(s, n);
 }
 
 // The walk uses the tree as it stood before this symbol; the update follows.
-// Its first bits go through the top table. The reader takes a byte before a
-// bit whenever 8 or fewer are left: the byte for the first bit is taken
-// first, and the one that a later bit of those consumed at once would have
-// needed (8 or fewer left before it, so 7 or fewer after them all) right
-// after them; between the two nothing else touches the frame.
-LZH_INLINE int LzhDecodeSymbol(LzhState& s, CodecFrame& frame, Cursor& c) {
+// From bits in hand: the first through the top table, the rest one per
+// level. Gives -1, taking nothing, for a code longer than kMaxFastCode.
+LZH_INLINE int LzhDecodeSymbolFast(LzhState& s, Cursor& c) {
     if (!s.topValid) BuildTop(s);
-    Load(frame, s, c);
-    TopEntry e = s.top[c.LzhBitBuffer >> (16 - kTopBits)];
-    c.LzhBitBuffer = (c.LzhBitBuffer << e.bits) & 0xFFFF;
-    c.LzhBitCount -= e.bits;
-    if (c.LzhBitCount <= 7) LoadByte(frame, s, c);
+    uint64_t acc = c.acc;
+    TopEntry e = s.top[acc >> (64 - kTopBits)];
+    acc <<= e.bits;
+    unsigned length = e.bits;
     const int32_t* child = s.NodeChild;
     int n = child[e.node];
-    while (n < kNodes) n = child[n + static_cast<int>(LzhNextBit(frame, s, c))];
-    int symbol = n - kNodes;
-    LzhUpdateTree(s, symbol);
-    return symbol;
+    while (n < kNodes) {
+        n = child[n + static_cast<int>(acc >> 63)];
+        acc <<= 1;
+        ++length;
+    }
+    if (length > kMaxFastCode) return -1;
+    c.acc = acc;
+    c.count -= length;
+    return n - kNodes;
 }
 
-LZH_INLINE unsigned LzhDecodeDistance(LzhState& s, CodecFrame& frame, Cursor& c) {
+// A distance's L + 6 bits at once: the first byte gives L and the upper 6
+// bits, and the last 6 of the L + 6 are the lower ones.
+LZH_INLINE unsigned LzhDecodeDistanceFast(Cursor& c) {
+    unsigned b = static_cast<unsigned>(c.acc >> 56);
+    unsigned bits = UpperDistanceLength[b] + 6u;
+    unsigned v = static_cast<unsigned>(c.acc >> (64 - bits));
+    c.acc <<= bits;
+    c.count -= bits;
+    return UpperDistance[b] * 64u + (v & 63u);
+}
+
+// The same bit by bit, with the byte-wise reader's steps.
+int LzhDecodeSymbol(LzhState& s, CodecFrame& frame, Cursor& c) {
+    const int32_t* child = s.NodeChild;
+    int n = child[kRoot];
+    while (n < kNodes) n = child[n + static_cast<int>(LzhNextBit(frame, s, c))];
+    return n - kNodes;
+}
+
+unsigned LzhDecodeDistance(LzhState& s, CodecFrame& frame, Cursor& c) {
     unsigned b = LzhNextByte(frame, s, c);
     unsigned length = UpperDistanceLength[b];
     unsigned upper = UpperDistance[b];
@@ -271,13 +317,19 @@ void LzhExpand(CodecFrame& frame, int32_t count) {
     s.pending = kWindowSize - kMaxMatch;
     Cursor c{0, 0, kWindowSize - kMaxMatch};
     for (int64_t remaining = count; remaining > 0;) {
-        int symbol = LzhDecodeSymbol(s, frame, c);
+        bool fast = LzhFastReady(frame, c);
+        int symbol = fast ? LzhDecodeSymbolFast(s, c) : -1;
+        if (symbol < 0) {
+            fast = false;
+            symbol = LzhDecodeSymbol(s, frame, c);
+        }
+        LzhUpdateTree(s, symbol);
         if (symbol < 256) {
             c.pos = PutByte<kWindowSize>(frame, s.LzhWindow, c.pos, s.pending, static_cast<uint8_t>(symbol));
             --remaining;
             continue;
         }
-        unsigned d = LzhDecodeDistance(s, frame, c);
+        unsigned d = fast ? LzhDecodeDistanceFast(c) : LzhDecodeDistance(s, frame, c);
         unsigned length = static_cast<unsigned>(symbol - 253);
         c.pos = CopyMatch<kWindowSize>(frame, s.LzhWindow, c.pos, s.pending, d, length);
         remaining -= length;
