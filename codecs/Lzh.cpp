@@ -69,6 +69,8 @@ struct LzhState {
     uint8_t LzhWindow[kWindowSize];
     TopEntry top[1u << kTopBits];
     uint8_t readByTop[kNodes];      // the table read this node's child
+    uint8_t topDepth[kNodes];       // where readByTop: the node's depth
+    uint16_t topPrefix[kNodes];     // and the bits that lead to it
     bool topValid;
     unsigned pending;               // window bytes from here on are not yet with the frame
 };
@@ -187,6 +189,8 @@ void FillTop(LzhState& s, int node, unsigned depth, unsigned prefix) {
     int x = kNodes;
     if (depth < kTopBits) {
         s.readByTop[node] = 1;
+        s.topDepth[node] = static_cast<uint8_t>(depth);
+        s.topPrefix[node] = static_cast<uint16_t>(prefix);
         x = s.NodeChild[node];
     }
     if (x >= kNodes) {
@@ -197,6 +201,35 @@ void FillTop(LzhState& s, int node, unsigned depth, unsigned prefix) {
     }
     FillTop(s, x, depth + 1, prefix << 1);
     FillTop(s, x + 1, depth + 1, (prefix << 1) | 1);
+}
+
+// Unmarks node and what hangs below it within the table's reach.
+void ClearTop(LzhState& s, int node) {
+    if (!s.readByTop[node]) return;
+    s.readByTop[node] = 0;
+    int x = s.NodeChild[node];
+    if (x >= kNodes) return;
+    ClearTop(s, x);
+    ClearTop(s, x + 1);
+}
+
+// A swap that the table read: the subtrees at n and l leave their marks, and
+// the entries below the two places (which keep their depth and bits) are
+// filled anew after it.
+struct TopSwap {
+    bool atN, atL;
+};
+
+LZH_NOINLINE TopSwap LzhTopBeforeSwap(LzhState& s, int n, int l) {
+    TopSwap t{s.readByTop[n] != 0, s.readByTop[l] != 0};
+    ClearTop(s, n);
+    ClearTop(s, l);
+    return t;
+}
+
+LZH_NOINLINE void LzhTopAfterSwap(LzhState& s, int n, int l, TopSwap t) {
+    if (t.atN) FillTop(s, n, s.topDepth[n], s.topPrefix[n]);
+    if (t.atL) FillTop(s, l, s.topDepth[l], s.topPrefix[l]);
 }
 
 void BuildTop(LzhState& s) {
@@ -217,7 +250,9 @@ LZH_INLINE int LzhSwap(LzhState& s, int n, unsigned w) {
         l += k;
         if (k < 4) break;
     }
-    if (s.readByTop[n] | s.readByTop[l]) s.topValid = false;
+    bool top = s.readByTop[n] | s.readByTop[l];
+    TopSwap t{};
+    if (top) t = LzhTopBeforeSwap(s, n, l);
     s.NodeWeight[n] = s.NodeWeight[l];
     s.NodeWeight[l] = w;
     int a = s.NodeChild[n];
@@ -228,6 +263,7 @@ LZH_INLINE int LzhSwap(LzhState& s, int n, unsigned w) {
     s.NodeParent[b] = n;
     s.NodeParent[b < kNodes ? b + 1 : kScratch] = n;
     s.NodeChild[n] = b;
+    if (top) LzhTopAfterSwap(s, n, l, t);
     return l;
 }
 
