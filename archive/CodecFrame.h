@@ -66,9 +66,7 @@ public:
                          uint64_t{p[3]} << 32 | uint64_t{p[4]} << 24 | uint64_t{p[5]} << 16 |
                          uint64_t{p[6]} << 8 | uint64_t{p[7]};
         if (mixInput_) {
-            uint32_t k = uint32_t{keyBytes_[keyPos_]} << 24 | uint32_t{keyBytes_[(keyPos_ + 1) & 3]} << 16 |
-                         uint32_t{keyBytes_[(keyPos_ + 2) & 3]} << 8 | keyBytes_[(keyPos_ + 3) & 3];
-            next8 ^= uint64_t{k} << 32 | k;
+            next8 ^= NextKeyBytes8();
             keyPos_ = (keyPos_ + n) & 3;
         }
         inPos_ += n;
@@ -87,9 +85,7 @@ public:
                          uint64_t{p[6]} << 8 | uint64_t{p[7]};
         unsigned k = (63 - count) >> 3;
         if (mixInput_) {
-            uint32_t m = uint32_t{keyBytes_[keyPos_]} << 24 | uint32_t{keyBytes_[(keyPos_ + 1) & 3]} << 16 |
-                         uint32_t{keyBytes_[(keyPos_ + 2) & 3]} << 8 | keyBytes_[(keyPos_ + 3) & 3];
-            next8 ^= uint64_t{m} << 32 | m;
+            next8 ^= NextKeyBytes8();
             keyPos_ = (keyPos_ + k) & 3;
         }
         acc |= next8 >> count;
@@ -145,6 +141,12 @@ public:
     int32_t RleCount = 0;
 
 private:
+    // The key bytes that mix the next 8 input bytes, the first one highest.
+    uint64_t NextKeyBytes8() const {
+        uint32_t k = uint32_t{keyBytes_[keyPos_]} << 24 | uint32_t{keyBytes_[(keyPos_ + 1) & 3]} << 16 |
+                     uint32_t{keyBytes_[(keyPos_ + 2) & 3]} << 8 | keyBytes_[(keyPos_ + 3) & 3];
+        return uint64_t{k} << 32 | k;
+    }
     uint8_t Refill();
     void MakeRoom();
 
