@@ -61,15 +61,8 @@ public:
             }
             return value;
         }
-        const uint8_t* p = inPos_;
-        uint64_t next8 = uint64_t{p[0]} << 56 | uint64_t{p[1]} << 48 | uint64_t{p[2]} << 40 |
-                         uint64_t{p[3]} << 32 | uint64_t{p[4]} << 24 | uint64_t{p[5]} << 16 |
-                         uint64_t{p[6]} << 8 | uint64_t{p[7]};
-        if (mixInput_) {
-            next8 ^= NextKeyBytes8();
-            keyPos_ = (keyPos_ + n) & 3;
-        }
-        inPos_ += n;
+        uint64_t next8 = PeekInput8();
+        SkipInput(n);
         return (n == 8 ? 0 : value << (8 * n)) | (next8 >> (64 - 8 * n));
     }
 
@@ -79,17 +72,9 @@ public:
     // 56 to 63. The bits past it belong to the next byte, which the next call
     // ORs in again, unchanged. Needs BufferedInput() >= 8.
     unsigned TopUpBits(uint64_t& acc, unsigned count) {
-        const uint8_t* p = inPos_;
-        uint64_t next8 = uint64_t{p[0]} << 56 | uint64_t{p[1]} << 48 | uint64_t{p[2]} << 40 |
-                         uint64_t{p[3]} << 32 | uint64_t{p[4]} << 24 | uint64_t{p[5]} << 16 |
-                         uint64_t{p[6]} << 8 | uint64_t{p[7]};
+        acc |= PeekInput8() >> count;
         unsigned k = (63 - count) >> 3;
-        if (mixInput_) {
-            next8 ^= NextKeyBytes8();
-            keyPos_ = (keyPos_ + k) & 3;
-        }
-        acc |= next8 >> count;
-        inPos_ += k;
+        SkipInput(k);
         return count + 8 * k;
     }
 
@@ -141,11 +126,21 @@ public:
     int32_t RleCount = 0;
 
 private:
-    // The key bytes that mix the next 8 input bytes, the first one highest.
-    uint64_t NextKeyBytes8() const {
+    // The next 8 buffered bytes (at least 8 are there), unmixed, the first
+    // one highest; SkipInput takes n of them.
+    uint64_t PeekInput8() const {
+        const uint8_t* p = inPos_;
+        uint64_t next8 = uint64_t{p[0]} << 56 | uint64_t{p[1]} << 48 | uint64_t{p[2]} << 40 |
+                         uint64_t{p[3]} << 32 | uint64_t{p[4]} << 24 | uint64_t{p[5]} << 16 |
+                         uint64_t{p[6]} << 8 | uint64_t{p[7]};
+        if (!mixInput_) return next8;
         uint32_t k = uint32_t{keyBytes_[keyPos_]} << 24 | uint32_t{keyBytes_[(keyPos_ + 1) & 3]} << 16 |
                      uint32_t{keyBytes_[(keyPos_ + 2) & 3]} << 8 | keyBytes_[(keyPos_ + 3) & 3];
-        return uint64_t{k} << 32 | k;
+        return next8 ^ (uint64_t{k} << 32 | k);
+    }
+    void SkipInput(unsigned n) {
+        inPos_ += n;
+        if (mixInput_) keyPos_ = (keyPos_ + n) & 3;
     }
     uint8_t Refill();
     void MakeRoom();
